@@ -95,6 +95,14 @@ ArrivalBuffer::Take ArrivalBuffer::take(int16_t client, quint64 generation, QByt
     return Take::Dropped;
 }
 
+quint64 ArrivalBuffer::generation(int16_t client) const
+{
+    for (const Stream &s : m_streams)
+        if (s.client == client)
+            return s.generation;
+    return 0;
+}
+
 qsizetype ArrivalBuffer::kept(int16_t client) const
 {
     for (const Stream &s : m_streams)

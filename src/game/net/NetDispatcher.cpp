@@ -40,11 +40,15 @@ void NetSession::warnUnidentified()
 void NetSession::Pelkin_DataArrival(int16_t &ClientNumber, int32_t bytesTotal, QByteArray &SendedBytes)
 {
     Q_UNUSED(bytesTotal);
-    const int16_t client = ClientNumber;
     bool accepted = true;
-    const quint64 stream = m_arrivals.append(client, SendedBytes, accepted);
+    const quint64 stream = m_arrivals.append(ClientNumber, SendedBytes, accepted);
+    dispatch(ClientNumber, stream, !accepted);
+}
+
+void NetSession::dispatch(int16_t client, quint64 stream, bool warnNow)
+{
     // Junk costs at most one line per arrival, not one per frame, and none from a connection that
-    // has not said hello: it is not heard at all.
+    // has not completed the handshake: it is not heard at all.
     bool warned = false;
     const auto warn = [&] {
         if (warned || !m_admission.actsOn(client))
@@ -52,7 +56,7 @@ void NetSession::Pelkin_DataArrival(int16_t &ClientNumber, int32_t bytesTotal, Q
         warned = true;
         warnUnidentified();
     };
-    if (!accepted)
+    if (warnNow)
         warn();
     if (m_arrivalDepth >= MaxArrivalDepth)
         return;
@@ -60,6 +64,11 @@ void NetSession::Pelkin_DataArrival(int16_t &ClientNumber, int32_t bytesTotal, Q
     LinkState &s = m_link;
     platform::guardedSub(QStringLiteral("Pelkin_DataArrival"), [&](Step &step) {
         for (;;) {
+            // Inside a handshake's pause the frames stay in the stream: the peer's are acted on
+            // once it has completed, in the order they came (the run that handles the hello goes
+            // on with them), and all are forgotten with a connection that leaves meanwhile.
+            if (m_admission.frames(client) == PeerAdmission::Frames::Wait)
+                return;
             // The frame leaves the stream before it is acted on: a run nested in its handling
             // goes on with the next one. The stream is looked up afresh every time, since the
             // connection may end while a frame is handled.
@@ -136,11 +145,7 @@ void NetSession::Pelkin_DataArrival(int16_t &ClientNumber, int32_t bytesTotal, Q
                 case Tag::Hello:
                     switch (m_admission.hello(client)) {
                     case PeerAdmission::Hello::Refused: break;
-                    case PeerAdmission::Hello::First:
-                        m_helloTimer.stop();
-                        Connected();
-                        handshake(payload, true);
-                        break;
+                    case PeerAdmission::Hello::First: handshake(payload, true); break;
                     case PeerAdmission::Hello::Again: handshake(payload, false); break;
                     }
                     break;
@@ -162,6 +167,13 @@ void NetSession::Pelkin_DataArrival(int16_t &ClientNumber, int32_t bytesTotal, Q
     });
 }
 
+void NetSession::freshBudgets()
+{
+    m_peerLines.reset();
+    m_peerVoices.reset();
+    m_lastWarning.reset();
+}
+
 void NetSession::forgetArrivals(std::optional<int16_t> ClientNumber)
 {
     if (ClientNumber)
@@ -173,17 +185,26 @@ void NetSession::forgetArrivals(std::optional<int16_t> ClientNumber)
 void NetSession::handshake(const QString &Payload, bool first)
 {
     LinkState &s = m_link;
-    s.NetworkGame = true;
-    // Only the peer's first hello pauses: a later one has nothing to wait for, and a flood of
-    // them would otherwise hold the dispatcher for a second each.
+    // Only the first hello pauses: a later one has nothing to wait for, and a flood of them would
+    // otherwise hold the dispatcher for a second each.
     if (first) {
         const quint64 peer = m_admission.ticket();
+        // The hosting side answers the connection that said hello.
+        if (m_admission.client() != 0)
+            s.PeerClientNo = m_admission.client();
         m_ui.Delay(1);
-        // The peer went during the pause: its handshake ends here, with nothing shown, sent or
-        // set.
-        if (!m_admission.linkedWith(peer))
+        // The connection left during the pause, or the wait was cancelled: its handshake ends
+        // here, with nothing shown, sent or set.
+        std::vector<int16_t> others;
+        if (!m_admission.complete(peer, others))
             return;
+        for (const int16_t other : others)
+            turnAway(other);
+        watchHello();
+        freshBudgets();
+        Connected();
     }
+    s.NetworkGame = true;
     if (s.HandshakeDone)
         return;
     const QString bar = QStringLiteral("|");

@@ -9,7 +9,7 @@
 
 namespace gamenet {
 
-void NetSession::SendPacket(const QString &Packet)
+void NetSession::SendPacketTo(int16_t ClientNumber, const QString &Packet)
 {
     // The payload length is a 16-bit count at both ends; a longer message is an overflow and
     // nothing goes out.
@@ -19,7 +19,7 @@ void NetSession::SendPacket(const QString &Packet)
         return;
     // The frame goes out as its bytes: the same bytes as a text send, without the control's
     // 32767-character limit on texts (the largest frame is 32775 characters).
-    pelkin::SendBytes(*m_pelkin, m_link.PeerClientNo, platform::toAnsi(frame));
+    pelkin::SendBytes(*m_pelkin, ClientNumber, platform::toAnsi(frame));
 }
 
 void NetSession::PelkinSendBytes(int16_t &ClientNumber, const QByteArray &Bytes)

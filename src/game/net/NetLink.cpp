@@ -37,22 +37,26 @@ void NetSession::Connected()
 }
 
 // A connection comes up. It is greeted at once, as a joining peer expects; the window goes into
-// the linked state only with the answer (the dispatcher's "<E>"), so a connection that never
-// says hello changes nothing here.
+// the linked state only when the handshake has completed (the dispatcher's "<E>"), so a
+// connection that never says hello, or leaves inside the handshake, changes nothing here.
 void NetSession::Pelkin_ClientConnected(int16_t &ClientNumber)
 {
-    if (!m_admission.admit(ClientNumber)) {
-        turnAway(ClientNumber);
+    const int16_t client = ClientNumber;
+    std::optional<int16_t> displaced;
+    if (!m_admission.admit(client, displaced)) {
+        turnAway(client);
         return;
     }
-    m_link.PeerClientNo = ClientNumber;
+    if (displaced)
+        turnAway(*displaced);
     watchHello();
-    SendPacket(framing::packet(framing::Tag::Hello, m_link.Nick[0] + QStringLiteral("|") + versionText()));
+    SendPacketTo(client, framing::packet(framing::Tag::Hello, m_link.Nick[0] + QStringLiteral("|") + versionText()));
 }
 
 void NetSession::Pelkin_Connect()
 {
-    if (!m_admission.admit(0)) {
+    std::optional<int16_t> displaced;
+    if (!m_admission.admit(0, displaced)) {
         turnAway(0);
         return;
     }
@@ -75,19 +79,24 @@ void NetSession::turnAway(int16_t ClientNumber)
 
 void NetSession::watchHello()
 {
-    m_helloTimer.start(int(std::clamp<qint64>(m_admission.helloDueIn(), 0, std::numeric_limits<int>::max())));
+    const std::optional<qint64> due = m_admission.nextHelloDueIn();
+    if (due)
+        m_helloTimer.start(int(std::clamp<qint64>(*due, 0, std::numeric_limits<int>::max())));
+    else
+        m_helloTimer.stop();
 }
 
-// A connection that never says hello would hold the only place for a peer.
+// A connection that never says hello would hold a place for a peer.
 void NetSession::helloOverdue()
 {
-    if (m_admission.state() != PeerAdmission::State::Greeting)
-        return;
-    if (!m_admission.helloOverdue()) {
-        watchHello();
-        return;
+    for (const int16_t client : m_admission.overdue()) {
+        // Its end comes as the control closes it; one the control no longer knows ends here.
+        turnAway(client);
+        const std::vector<int16_t> still = m_admission.greeting();
+        if (std::find(still.cbegin(), still.cend(), client) != still.cend())
+            m_admission.end(client);
     }
-    turnAway(m_admission.client());
+    watchHello();
 }
 
 void NetSession::Pelkin_ClientDied(int16_t &ClientNumber) { connectionEnded(ClientNumber, false); }
@@ -100,22 +109,33 @@ void NetSession::connectionEnded(int16_t ClientNumber, bool joining)
     switch (m_admission.end(ClientNumber)) {
     case PeerAdmission::Ended::Stranger: return;
     case PeerAdmission::Ended::BeforeHello:
-        // It was never a peer: nothing to show. A host that closes the joining side's
-        // connection before its hello does not take it, as a host that refuses it.
-        m_helloTimer.stop();
+    case PeerAdmission::Ended::InPause:
+        // It was never a peer: nothing of it was acted on, so nothing is shown. A host that
+        // closes the joining side's connection before the handshake has completed does not
+        // take it, as a host that refuses it; a hosting side goes on waiting.
+        watchHello();
         if (joining) {
             m_admission.stopAwaiting();
             refusedByPeer();
-        }
-        return;
-    case PeerAdmission::Ended::Link:
-        if (m_link.HandshakeDone) {
-            ConnectionClosed();
         } else {
-            // Gone inside the handshake's pause: no dialogue began, nothing is logged or played.
-            closeLink(false);
+            resumeGreeting();
         }
         return;
+    case PeerAdmission::Ended::Link: ConnectionClosed(); return;
+    }
+}
+
+// Posted, not run here: the control is inside its own event, and the next hello's handshake
+// waits a second.
+void NetSession::resumeGreeting()
+{
+    for (const int16_t client : m_admission.greeting()) {
+        if (keptBytes(client) == 0)
+            continue;
+        QTimer::singleShot(0, &m_helloTimer, [this, client] {
+            if (m_admission.frames(client) == PeerAdmission::Frames::Hello)
+                dispatch(client, m_arrivals.generation(client), false);
+        });
     }
 }
 
@@ -126,10 +146,14 @@ void NetSession::Pelkin_Error(int16_t &ClientNumber, int16_t Number, QString &De
     Q_UNUSED(Source);
     Q_UNUSED(HelpFile);
     Q_UNUSED(HelpContext);
-    LinkState &s = m_link;
     CancelDisplay = true;
-    // A connection turned away (or any client that is not the peer) has nothing to report.
-    if (ClientNumber != 0 && ClientNumber != s.PeerClientNo)
+    // Only the peer's connection, the listener and the joining side's attempt have something to
+    // report; a connection greeting or inside the handshake is otherwise unseen too, and its end
+    // says what there is to say.
+    const PeerAdmission::Frames frames = m_admission.frames(ClientNumber);
+    if (frames == PeerAdmission::Frames::Hello || frames == PeerAdmission::Frames::Wait)
+        return;
+    if (ClientNumber != 0 && frames != PeerAdmission::Frames::Act)
         return;
     if (Number == 10061) {
         refusedByPeer();
@@ -188,18 +212,14 @@ void NetSession::cmdP2PClose_Click()
     }
 }
 
-void NetSession::CloseConnection() { closeLink(true); }
-
-void NetSession::closeLink(bool writeFooter)
+void NetSession::CloseConnection()
 {
     LinkState &s = m_link;
     m_helloTimer.stop();
     // The counts of lines not shown and messages not played belong to the dialogue, above the
     // footer.
-    if (writeFooter) {
-        m_peerLines.flush();
-        m_peerVoices.flush();
-    }
+    m_peerLines.flush();
+    m_peerVoices.flush();
     // The control raises ClientDied or ServerClose for every connection still open before it
     // returns, so this procedure runs once more inside itself; every step below can be repeated.
     if (m_pelkin) {
@@ -227,8 +247,7 @@ void NetSession::closeLink(bool writeFooter)
     s.SentOut = 0;
     s.KeepVoice = false;
     s.HandshakeDone = false;
-    if (writeFooter)
-        WriteLogFooter();
+    WriteLogFooter();
 }
 
 } // namespace gamenet

@@ -55,9 +55,10 @@ public:
     void setPelkin(std::unique_ptr<HarbexHost> pelkin) { m_pelkin = std::move(pelkin); }
     HarbexHost *Pelkin() const { return m_pelkin.get(); }
 
-    // Frames (NetFrame.cpp, built by NetFraming): one text frame to the peer, and a voice block
-    // handed to the control as bytes.
-    virtual void SendPacket(const QString &Packet);
+    // Frames (NetFrame.cpp, built by NetFraming): one text frame to the peer (or to a connection
+    // still greeting), and a voice block handed to the control as bytes.
+    void SendPacket(const QString &Packet) { SendPacketTo(m_link.PeerClientNo, Packet); }
+    virtual void SendPacketTo(int16_t ClientNumber, const QString &Packet);
     virtual void PelkinSendBytes(int16_t &ClientNumber, const QByteArray &Bytes);
     // The window's own frames: a glide or a drop in a column, its game start, and a line typed
     // in the chat ("<nick> text", through SendChat).
@@ -111,20 +112,26 @@ public:
     void ReceiveVoiceComplete();
 
 private:
-    // The "<E>" step; `first`: the peer's first hello, which pauses before it is answered.
+    // Walks the client's received frames of stream `stream` and acts on them; `warnNow`: the
+    // arrival that began the run held junk already.
+    void dispatch(int16_t client, quint64 stream, bool warnNow);
+    // The "<E>" step; `first`: the first hello, whose pause ends the handshake with `Connected`
+    // only when that connection is still there.
     void handshake(const QString &Payload, bool first);
+    // Connections whose frames waited for a handshake that failed: their frames are walked anew.
+    void resumeGreeting();
+    // A new link starts with nothing counted or paced from the last.
+    void freshBudgets();
     // A connection that is not taken: closed at once, unseen.
     void turnAway(int16_t ClientNumber);
     // A connection has ended: its end is the peer's, the end of one still greeting, or nothing
     // of ours.
     void connectionEnded(int16_t ClientNumber, bool joining);
-    // Starts the timer that closes the connection taken when its hello is overdue.
+    // Starts the timer that closes a connection greeting when its hello is overdue.
     void watchHello();
-    // CloseConnection; without the log's footer for a connection that never linked.
-    void closeLink(bool writeFooter);
     // A line into the chat display alone, as AddChatLine shows it; returns the line as shown.
     QString showChatLine(const QString &Line, std::optional<int16_t> Side);
-    // The connection taken has not sent its "<E>" in time.
+    // A connection greeting has not sent its "<E>" in time.
     void helloOverdue();
     // A socket error's box, one at a time.
     void errorBox(const QString &Prompt);
@@ -162,7 +169,7 @@ private:
     int m_arrivalDepth = 0;          // dispatcher runs nested in one another
     bool m_errorBoxOpen = false;     // a socket error's box is waiting for the user
     PeerAdmission m_admission;       // who may link
-    QTimer m_helloTimer;             // closes the connection taken when its "<E>" is overdue
+    QTimer m_helloTimer;             // closes a connection greeting when its "<E>" is overdue
     PeerBudget m_peerLines;          // the peer's lines shown a second
     PeerBudget m_peerVoices;         // the peer's voice messages kept and played a second
     bool m_voiceMuted = false;       // the incoming message is beyond that budget: only counted

@@ -315,8 +315,8 @@ void Peer2Peer::cmdConnect_Click()
 
     s.ConnectTimeout = timeout;
 
-    // The wait ends with a peer's hello: a connection that comes and goes without one leaves it
-    // running, and one that said hello and left ended it all the same.
+    // The wait ends with a completed handshake: a connection that comes and goes before it leaves
+    // the wait running, and a peer that linked and left at once ended it all the same.
     for (int pass = 0; pass <= int(s.ConnectTimeout); ++pass) {
         support::Delay(1);
         if (s.NetworkGame || !admission.awaiting())

@@ -1,67 +1,148 @@
 #include "game/net/PeerAdmission.h"
 
+#include <algorithm>
+
 namespace gamenet {
 
 void PeerAdmission::awaitFor(qint64 milliseconds)
 {
     m_awaitedUntil = m_clock() + milliseconds;
     m_answered = false;
-    if (m_state != State::Linked)
+    if (m_state == State::Nobody)
         m_state = State::Awaited;
 }
 
 void PeerAdmission::stopAwaiting()
 {
+    m_greeting.clear();
     if (m_state != State::Linked)
         m_state = State::Nobody;
 }
 
-void PeerAdmission::reset() { m_state = State::Nobody; }
+void PeerAdmission::reset()
+{
+    m_greeting.clear();
+    m_state = State::Nobody;
+}
 
 bool PeerAdmission::awaiting() const
 {
-    return (m_state == State::Awaited || m_state == State::Greeting) && inTime();
+    // A handshake under way goes on past the wait's time: its hello came in time.
+    return m_state == State::Pausing || (m_state == State::Awaited && inTime());
 }
 
-bool PeerAdmission::admit(int16_t client)
+std::vector<PeerAdmission::Greeter>::iterator PeerAdmission::findGreeter(int16_t client)
 {
-    if (m_state != State::Awaited || !inTime())
+    return std::find_if(m_greeting.begin(), m_greeting.end(), [client](const Greeter &g) { return g.client == client; });
+}
+
+std::vector<PeerAdmission::Greeter>::const_iterator PeerAdmission::findGreeter(int16_t client) const
+{
+    return std::find_if(m_greeting.cbegin(), m_greeting.cend(), [client](const Greeter &g) { return g.client == client; });
+}
+
+bool PeerAdmission::admit(int16_t client, std::optional<int16_t> &displaced)
+{
+    displaced.reset();
+    if (!taking())
         return false;
-    m_state = State::Greeting;
-    m_client = client;
-    m_helloDue = m_clock() + m_helloDeadline;
-    ++m_ticket;
+    const qint64 now = m_clock();
+    if (m_greeting.size() >= std::size_t(MaxGreeting)) {
+        if (now - m_greeting.front().since < StaleGreetingMs)
+            return false;
+        displaced = m_greeting.front().client;
+        m_greeting.erase(m_greeting.begin());
+    }
+    m_greeting.push_back(Greeter{client, now, now + m_helloDeadline});
     return true;
 }
 
 PeerAdmission::Hello PeerAdmission::hello(int16_t client)
 {
-    if (client != m_client)
-        return Hello::Refused;
     if (m_state == State::Linked)
-        return Hello::Again;
-    // A hello after the wait's time or after its own deadline comes too late: the wait is over,
-    // or the connection is being closed.
-    if (m_state != State::Greeting || !inTime() || helloOverdue())
+        return client == m_client ? Hello::Again : Hello::Refused;
+    const auto greeter = findGreeter(client);
+    // Only while nobody else is in the pause, within the wait's time and the connection's own
+    // deadline: a later hello finds the wait over, or its connection being closed.
+    if (greeter == m_greeting.end() || m_state != State::Awaited || !inTime() || greeter->due <= m_clock())
         return Hello::Refused;
+    m_greeting.erase(greeter);
+    m_state = State::Pausing;
+    m_client = client;
+    ++m_ticket;
+    return Hello::First;
+}
+
+bool PeerAdmission::complete(quint64 ticket, std::vector<int16_t> &others)
+{
+    others.clear();
+    if (m_state != State::Pausing || m_ticket != ticket)
+        return false;
     m_state = State::Linked;
     m_answered = true;
-    return Hello::First;
+    others = greeting();
+    m_greeting.clear();
+    return true;
+}
+
+PeerAdmission::Frames PeerAdmission::frames(int16_t client) const
+{
+    if (client == m_client && m_state == State::Linked)
+        return Frames::Act;
+    if (client == m_client && m_state == State::Pausing)
+        return Frames::Wait;
+    if (findGreeter(client) != m_greeting.cend())
+        return m_state == State::Pausing ? Frames::Wait : Frames::Hello;
+    return Frames::Dropped;
 }
 
 PeerAdmission::Ended PeerAdmission::end(int16_t client)
 {
+    const auto greeter = findGreeter(client);
+    if (greeter != m_greeting.end()) {
+        m_greeting.erase(greeter);
+        return Ended::BeforeHello;
+    }
     if (client != m_client)
         return Ended::Stranger;
-    if (m_state == State::Greeting) {
+    if (m_state == State::Pausing) {
         m_state = State::Awaited;
-        return Ended::BeforeHello;
+        return Ended::InPause;
     }
     if (m_state == State::Linked) {
         m_state = State::Nobody;
         return Ended::Link;
     }
     return Ended::Stranger;
+}
+
+std::vector<int16_t> PeerAdmission::greeting() const
+{
+    std::vector<int16_t> clients;
+    clients.reserve(m_greeting.size());
+    for (const Greeter &g : m_greeting)
+        clients.push_back(g.client);
+    return clients;
+}
+
+std::optional<qint64> PeerAdmission::nextHelloDueIn() const
+{
+    if (m_greeting.empty())
+        return std::nullopt;
+    qint64 due = m_greeting.front().due;
+    for (const Greeter &g : m_greeting)
+        due = std::min(due, g.due);
+    return due - m_clock();
+}
+
+std::vector<int16_t> PeerAdmission::overdue() const
+{
+    const qint64 now = m_clock();
+    std::vector<int16_t> clients;
+    for (const Greeter &g : m_greeting)
+        if (g.due <= now)
+            clients.push_back(g.client);
+    return clients;
 }
 
 } // namespace gamenet

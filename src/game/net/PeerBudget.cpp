@@ -40,6 +40,14 @@ void PeerBudget::flush()
     m_sayHeld(held);
 }
 
+void PeerBudget::reset()
+{
+    m_endOfSecond.stop();
+    m_secondStart.reset();
+    m_taken = 0;
+    m_held = 0;
+}
+
 // The count of the second that has passed goes before what the next one shows, so the display
 // keeps the order in which things came; a count is said at most once a second.
 void PeerBudget::beginSecond(qint64 now)

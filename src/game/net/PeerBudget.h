@@ -22,6 +22,8 @@ public:
     bool take();
     // Says the count held back now (the link ends: the count goes before the log's footer).
     void flush();
+    // A fresh budget (a new link): nothing taken, nothing held, nothing left to say.
+    void reset();
 
 private:
     void beginSecond(qint64 now);

@@ -18,8 +18,9 @@ public:
         Q_UNUSED(ClientNumber);
         blocks.append(Bytes);
     }
-    void SendPacket(const QString &Text) override
+    void SendPacketTo(int16_t ClientNumber, const QString &Text) override
     {
+        Q_UNUSED(ClientNumber);
         if (failSend)
             throw platform::RuntimeError(failSend);
         m_w.packets.append(Text);
@@ -75,13 +76,17 @@ struct ChatFixture {
     gamenet::LinkState &n() { return w->net().link(); }
     QString work(const QString &name) const { return QDir(w->WorkDir()).filePath(name); }
     gamewindow::ChatFrame *chat() const { return testing::control<gamewindow::ChatFrame>(w.get(), "frmChat"); }
-    // The connection of client 1 is the peer's: awaited, taken and greeted, so its frames count.
+    // The connection of client 1 is the peer's: awaited, taken and its handshake completed, so
+    // its frames count.
     void peerSaidHello()
     {
         gamenet::PeerAdmission &admission = w->net().admission();
         admission.awaitFor(qint64(24) * 3600 * 1000);
-        admission.admit(1);
+        std::optional<int16_t> displaced;
+        admission.admit(1, displaced);
         admission.hello(1);
+        std::vector<int16_t> others;
+        admission.complete(admission.ticket(), others);
     }
 };
 

@@ -22,10 +22,10 @@
 class RecordingSession : public gamenet::NetSession {
 public:
     using NetSession::NetSession;
-    void SendPacket(const QString &Packet) override
+    void SendPacketTo(int16_t ClientNumber, const QString &Packet) override
     {
         sent.append(Packet);
-        NetSession::SendPacket(Packet);
+        NetSession::SendPacketTo(ClientNumber, Packet);
     }
     void Pelkin_ClientConnected(int16_t &ClientNumber) override
     {

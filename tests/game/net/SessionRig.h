@@ -25,11 +25,11 @@ namespace sessionrig {
 class TapSession : public gamenet::NetSession {
 public:
     using NetSession::NetSession;
-    void SendPacket(const QString &Packet) override
+    void SendPacketTo(int16_t ClientNumber, const QString &Packet) override
     {
         if (recordSent)
             sent.append(Packet);
-        NetSession::SendPacket(Packet);
+        NetSession::SendPacketTo(ClientNumber, Packet);
     }
     // Hands an arrival to the dispatcher exactly as given, as the control does.
     void arrive(const QByteArray &bytes)
@@ -64,14 +64,19 @@ public:
     gamenet::LinkState &link() { return session.link(); }
     // A peer is awaited, as from the connection dialog's Connect.
     void awaitPeer() { session.admission().awaitFor(qint64(24) * 3600 * 1000); }
-    // The peer's connection (client 1) is taken; `greeted`: its hello has come, so its frames
-    // count (the hello's own handling is left out).
+    // The peer's connection (client 1) is taken; `greeted`: its handshake has completed, so its
+    // frames count (the hello's own handling is left out).
     void takePeer(bool greeted)
     {
         awaitPeer();
-        session.admission().admit(1);
-        if (greeted)
-            session.admission().hello(1);
+        gamenet::PeerAdmission &admission = session.admission();
+        std::optional<int16_t> displaced;
+        admission.admit(1, displaced);
+        if (greeted) {
+            admission.hello(1);
+            std::vector<int16_t> others;
+            admission.complete(admission.ticket(), others);
+        }
     }
     // A linked session: the handshake is done, the names are set.
     void linkUp(bool red)

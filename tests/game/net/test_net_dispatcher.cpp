@@ -427,81 +427,129 @@ void TestNetDispatcher::admissionTakesOnlyAPeerThatGreetsWhileAwaited()
 {
     using gamenet::PeerAdmission;
     using Ended = PeerAdmission::Ended;
+    using Frames = PeerAdmission::Frames;
     using Hello = PeerAdmission::Hello;
+    using State = PeerAdmission::State;
     qint64 now = 0;
     PeerAdmission a([&] { return now; });
+    std::optional<int16_t> displaced;
+    std::vector<int16_t> others;
     // Nobody awaited (never connected, or after a link): no connection is taken or heard.
     QVERIFY(!a.awaiting());
-    QVERIFY(!a.admit(1));
+    QVERIFY(!a.admit(1, displaced));
     QCOMPARE(a.hello(1), Hello::Refused);
     QCOMPARE(a.end(1), Ended::Stranger);
 
-    // Awaited for 5 s: one connection at a time, unheard until its hello.
-    a.awaitFor(5000);
+    // Awaited: several connections greet at once, each heard only for its hello. When the
+    // places are full a new one is not taken, until the oldest has greeted too long for a peer.
+    a.awaitFor(15000);
     QVERIFY(a.awaiting());
-    QVERIFY(a.admit(2));
-    QCOMPARE(a.state(), PeerAdmission::State::Greeting);
-    QVERIFY(!a.admit(3));
-    QVERIFY(!a.actsOn(2));
-    // It leaves before its hello: the wait goes on, unanswered.
-    QCOMPARE(a.end(3), Ended::Stranger);
-    QCOMPARE(a.end(2), Ended::BeforeHello);
-    QCOMPARE(a.state(), PeerAdmission::State::Awaited);
+    for (int16_t c = 2; c < 2 + PeerAdmission::MaxGreeting; ++c) {
+        QVERIFY(a.admit(c, displaced));
+        QVERIFY(!displaced);
+    }
+    QCOMPARE(a.frames(2), Frames::Hello);
+    now = PeerAdmission::StaleGreetingMs - 1;
+    QVERIFY(!a.admit(8, displaced));
+    QVERIFY(!displaced);
+    QCOMPARE(a.frames(8), Frames::Dropped);
+    now = PeerAdmission::StaleGreetingMs;
+    QVERIFY(a.admit(9, displaced));
+    QCOMPARE(displaced, std::optional<int16_t>(2));
+    QCOMPARE(a.frames(2), Frames::Dropped);
+    QCOMPARE(a.end(2), Ended::Stranger);
+    // One leaves before its hello: the wait goes on, unanswered.
+    QCOMPARE(a.end(3), Ended::BeforeHello);
+    QCOMPARE(a.state(), State::Awaited);
     QVERIFY(a.awaiting());
     QVERIFY(!a.answered());
-    // The next stays silent up to its deadline: a hello after it counts for nothing.
+
+    // A silent one is overdue at its deadline, and a hello after it counts for nothing.
     a.setHelloDeadline(1000);
-    QVERIFY(a.admit(4));
-    now = 999;
-    QVERIFY(!a.helloOverdue());
-    now = 1000;
-    QVERIFY(a.helloOverdue());
-    QCOMPARE(a.hello(4), Hello::Refused);
+    QVERIFY(a.admit(10, displaced));
+    QVERIFY(!displaced);
+    now += 999;
+    QVERIFY(a.overdue().empty());
+    now += 1;
+    QCOMPARE(a.overdue(), std::vector<int16_t>{10});
+    QCOMPARE(a.hello(10), Hello::Refused);
     QCOMPARE(a.end(4), Ended::BeforeHello);
-    // One that greets in time is the peer: its frames count, a second hello is a repeat, and
-    // the wait is answered.
-    QVERIFY(a.admit(5));
-    QCOMPARE(a.hello(5), Hello::First);
-    QVERIFY(a.actsOn(5));
-    QVERIFY(!a.actsOn(4));
-    QCOMPARE(a.hello(5), Hello::Again);
+    QCOMPARE(a.end(5), Ended::BeforeHello);
+    QCOMPARE(a.end(9), Ended::BeforeHello);
+    QCOMPARE(a.end(10), Ended::BeforeHello);
+    QVERIFY(!a.nextHelloDueIn());
+
+    // The first hello begins the handshake's pause: its frames and those of the others wait,
+    // and the wait goes on past its time while the pause lasts.
+    QVERIFY(a.admit(11, displaced));
+    QVERIFY(a.admit(12, displaced));
+    QCOMPARE(a.hello(11), Hello::First);
+    const quint64 ghost = a.ticket();
+    QCOMPARE(a.state(), State::Pausing);
+    QCOMPARE(a.frames(11), Frames::Wait);
+    QCOMPARE(a.frames(12), Frames::Wait);
+    QVERIFY(!a.actsOn(11));
+    QVERIFY(a.admit(13, displaced));
+    // It leaves inside its pause: the wait goes on as before its hello, and its pause ends in
+    // nothing.
+    QCOMPARE(a.end(11), Ended::InPause);
+    QCOMPARE(a.state(), State::Awaited);
+    QVERIFY(!a.answered());
+    QCOMPARE(a.frames(12), Frames::Hello);
+    QVERIFY(!a.complete(ghost, others));
+    // The next hello links once its pause is over; those still greeting are let go.
+    QCOMPARE(a.hello(12), Hello::First);
+    const quint64 peer = a.ticket();
+    QVERIFY(peer != ghost);
+    QVERIFY(a.complete(peer, others));
+    QCOMPARE(others, std::vector<int16_t>{13});
+    QCOMPARE(a.state(), State::Linked);
     QVERIFY(a.answered());
     QVERIFY(!a.awaiting());
-    const quint64 peer = a.ticket();
+    QVERIFY(a.actsOn(12));
+    QCOMPARE(a.frames(13), Frames::Dropped);
+    QCOMPARE(a.hello(12), Hello::Again);
+    QCOMPARE(a.hello(13), Hello::Refused);
     QVERIFY(a.linkedWith(peer));
     // While it is linked nobody else is taken, and the end of the wait leaves the link.
-    QVERIFY(!a.admit(6));
+    QVERIFY(!a.admit(15, displaced));
     a.stopAwaiting();
-    QVERIFY(a.actsOn(5));
+    QVERIFY(a.actsOn(12));
     // Once the link has ended, nobody is awaited until the next Connect.
-    QCOMPARE(a.end(5), Ended::Link);
+    QCOMPARE(a.end(12), Ended::Link);
     QVERIFY(!a.linkedWith(peer));
-    QCOMPARE(a.end(5), Ended::Stranger);
-    QVERIFY(!a.admit(7));
+    QCOMPARE(a.end(12), Ended::Stranger);
+    QVERIFY(!a.admit(16, displaced));
 
     // The wait's time: neither a hello nor a connection after it is taken.
     now = 10000;
     a.awaitFor(3000);
     QVERIFY(!a.answered());
-    QVERIFY(a.admit(8));
+    QVERIFY(a.admit(17, displaced));
     now = 13000;
     QVERIFY(!a.awaiting());
-    QCOMPARE(a.hello(8), Hello::Refused);
-    QCOMPARE(a.end(8), Ended::BeforeHello);
-    QVERIFY(!a.admit(9));
-    // Cancel ends a wait: the connection still greeting is let go, and its end is nobody's.
+    QCOMPARE(a.hello(17), Hello::Refused);
+    QCOMPARE(a.end(17), Ended::BeforeHello);
+    QVERIFY(!a.admit(18, displaced));
+    // A pause goes on past the wait's time (its hello was in time), though nobody new is taken;
+    // Cancel ends it: nothing links after it, and the connection's end is nobody's.
     a.awaitFor(3000);
-    QVERIFY(a.admit(10));
+    QVERIFY(a.admit(19, displaced));
+    QCOMPARE(a.hello(19), Hello::First);
+    now = 17000;
+    QVERIFY(a.awaiting());
+    QVERIFY(!a.admit(14, displaced));
     a.stopAwaiting();
-    QCOMPARE(a.hello(10), Hello::Refused);
-    QCOMPARE(a.end(10), Ended::Stranger);
+    QVERIFY(!a.complete(a.ticket(), others));
+    QCOMPARE(a.end(19), Ended::Stranger);
     // A link that the user ends (Close) leaves nobody awaited either.
     a.awaitFor(3000);
-    QVERIFY(a.admit(11));
-    QCOMPARE(a.hello(11), Hello::First);
+    QVERIFY(a.admit(20, displaced));
+    QCOMPARE(a.hello(20), Hello::First);
+    QVERIFY(a.complete(a.ticket(), others));
     a.reset();
-    QVERIFY(!a.actsOn(11));
-    QVERIFY(!a.admit(12));
+    QVERIFY(!a.actsOn(20));
+    QVERIFY(!a.admit(21, displaced));
 }
 
 QTEST_GUILESS_MAIN(TestNetDispatcher)

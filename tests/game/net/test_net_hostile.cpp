@@ -168,6 +168,37 @@ bool strangerGetsNothing(NetSide &win, uint16_t port)
         && testing::control<gamewindow::OnlineLamp>(win.w.get(), "shpOnlineLamp")->fillColor() == 0xE0E0E0;
 }
 
+// A peer driven by events, so that it acts while the window waits inside a handshake's pause:
+// once greeted it writes each piece at its time (milliseconds after the greeting); an empty
+// piece closes the connection.
+struct ScriptedPeer {
+    QTcpSocket socket;
+    QByteArray got;
+    QList<QPair<int, QByteArray>> script;
+
+    ScriptedPeer(uint16_t port, QList<QPair<int, QByteArray>> steps) : script(std::move(steps))
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] {
+            const bool greeted = got.isEmpty();
+            got += socket.readAll();
+            if (!greeted)
+                return;
+            for (const auto &[at, bytes] : script)
+                QTimer::singleShot(at, &socket, [this, piece = bytes] {
+                    if (piece.isEmpty())
+                        socket.abort();
+                    else
+                        socket.write(piece);
+                });
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+};
+
+// The lines of the dialogue log that open a block (its header) and close one (its footer).
+int logHeaders(NetSide &side) { return int(logOf(side).count("--- Dialogue from: ")); }
+int logFooters(NetSide &side) { return int(logOf(side).count("--- End of Connection (")); }
+
 // A connection dialog on the window, set to host red on the port with the timeout.
 std::unique_ptr<gamenet::Peer2Peer> hostingDialog(NetSide &win, uint16_t port, const char *timeout)
 {
@@ -233,11 +264,14 @@ private slots:
     void aStreamInRandomCuts();
     void peersThatComeAndGo();
     void nobodyLinksUnlessTheUserWaitsForAPeer();
-    void aSilentConnectionLosesItsPlaceAfterTheDeadline();
+    void aSilentConnectionCannotKeepThePeerOut();
     void framesBeforeTheHelloChangeNothing();
     void theWaitEndsWithAHelloNotWithABareConnection();
     void aJoinerTurnedAwayIsToldAtOnce();
-    void aPeerGoneInsideTheHandshakesPauseLeavesNoLink();
+    void aPeerGoneInsideTheHandshakesPauseLeavesNoTrace();
+    void aJoinerWhoseHostLeavesInsideItsPauseIsToldAtOnce();
+    void framesInsideALongPauseComeAfterTheLinkAndNameThePeer();
+    void aPeerLinkingRightAfterTheLastGetsAllItsLinesShown();
     void chatAndRenameFloodsAreCountedNotShown();
     void aVoiceFloodIsCountedNotKeptOrPlayed();
     void voiceMessagesAtAPersonsPaceAreAllKeptAndPlayed();
@@ -607,7 +641,9 @@ void TestNetHostile::peersThatComeAndGo()
     QCOMPARE(win.sound.requests.size(), 0);
     QVERIFY2(win.lines().size() <= cycleTime / 1000 + 1, qPrintable(QString::number(win.lines().size())));
 
-    // 50 peers at once: the first is greeted, the others are closed unseen.
+    // 50 peers at once: the places for connections greeting are taken, the others are closed
+    // unseen.
+    QVERIFY(spinFor([&] { return win.w->net().admission().greeting().empty(); }));
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int i = 0; i < 50; ++i) {
         held.push_back(std::make_unique<QTcpSocket>());
@@ -618,8 +654,8 @@ void TestNetHostile::peersThatComeAndGo()
         greeted += peer->bytesAvailable() >= 34;
         closed += peer->state() == QAbstractSocket::UnconnectedState;
     }
-    QCOMPARE(greeted, 1);
-    QCOMPARE(closed, 49);
+    QCOMPARE(greeted, gamenet::PeerAdmission::MaxGreeting);
+    QCOMPARE(closed, 50 - gamenet::PeerAdmission::MaxGreeting);
     held.clear();
     QVERIFY(QTest::qWaitFor([&] { return !win.n().NetworkGame; }, 5000));
     QTest::qWait(50);
@@ -689,40 +725,52 @@ void TestNetHostile::nobodyLinksUnlessTheUserWaitsForAPeer()
     QCOMPARE(boxes.count(), 1);
 }
 
-void TestNetHostile::aSilentConnectionLosesItsPlaceAfterTheDeadline()
+void TestNetHostile::aSilentConnectionCannotKeepThePeerOut()
 {
     ScriptedMsgBoxes boxes;
     NetSide win{"Anna", true};
+    win.w->setDelay([](int16_t) { QTest::qWait(1000); });
     win.w->net().setHelloDeadline(std::chrono::milliseconds(300));
     const uint16_t port = freePort();
     win.host(port);
-    // A socket connects, is greeted and says nothing.
+    // A socket connects, is greeted, says nothing and is closed after the deadline: nothing
+    // logged, played or shown.
     QTcpSocket silent;
     silent.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(QTest::qWaitFor([&] { return silent.bytesAvailable() >= 34; }, 5000));
-    QVERIFY(!win.n().NetworkGame); // greeted, but no peer before its answer
-    // Meanwhile the real peer is turned away.
-    QTcpSocket early;
-    early.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(QTest::qWaitFor([&] { return early.state() == QAbstractSocket::UnconnectedState; }, 5000));
-    QCOMPARE(early.readAll(), QByteArray());
-    // After the deadline the silent one is closed: nothing logged, nothing played.
     QVERIFY(QTest::qWaitFor([&] { return silent.state() == QAbstractSocket::UnconnectedState; }, 5000));
     QVERIFY(!win.n().NetworkGame);
     QCOMPARE(logOf(win), QByteArray());
     QCOMPARE(win.sound.requests.size(), 0);
-    QVERIFY(win.lines().size() <= 1);
+    QVERIFY(win.lines().isEmpty());
 
-    // The real peer tries again and links; once linked, it may stay silent as long as it likes.
-    QTcpSocket peer;
-    peer.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(QTest::qWaitFor([&] { return peer.bytesAvailable() >= 34; }, 5000));
-    peer.write(frameOf("<E>", "Bert|Freeware Version 2.98"));
-    QVERIFY(QTest::qWaitFor([&] { return win.n().HandshakeDone && peer.bytesAvailable() >= 68; }, 5000));
-    QVERIFY(win.lines().contains("  --- Connected with Bert! ---"));
-    QTest::qWait(600);
+    // An intruder that connects again whenever it is dropped holds a place for good; the peer
+    // that comes meanwhile is greeted all the same and links, answering after its pause.
+    win.w->net().setHelloDeadline(std::chrono::milliseconds(10000));
+    QTcpSocket intruder;
+    int intrusions = 0, greetingsAfterTheLink = 0;
+    bool intruderGreeted = false;
+    QObject::connect(&intruder, &QTcpSocket::readyRead, [&] {
+        intruderGreeted = true;
+        if (win.n().HandshakeDone)
+            ++greetingsAfterTheLink;
+        intruder.readAll();
+    });
+    QObject::connect(&intruder, &QTcpSocket::disconnected, [&] {
+        if (++intrusions < 50)
+            QTimer::singleShot(1, &intruder, [&] { intruder.connectToHost(QHostAddress::LocalHost, port); });
+    });
+    intruder.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(QTest::qWaitFor([&] { return intruderGreeted; }, 5000));
+    ScriptedPeer peer(port, {{1500, frameOf("<E>", "Bert|Freeware Version 2.98")}});
+    QVERIFY(QTest::qWaitFor([&] { return win.n().HandshakeDone && peer.got.count("<E>") == 2; }, 10000));
+    QCOMPARE(win.lines(), QStringList{"  --- Connected with Bert! ---"});
+    // The intruder is let go once the peer has linked, and gets nothing afterwards.
+    QVERIFY(QTest::qWaitFor([&] { return intrusions >= 2; }, 5000));
+    QTest::qWait(200);
+    QCOMPARE(greetingsAfterTheLink, 0);
     QVERIFY(win.n().NetworkGame);
-    QCOMPARE(peer.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(peer.socket.state(), QAbstractSocket::ConnectedState);
     QCOMPARE(boxes.count(), 0);
 }
 
@@ -844,56 +892,138 @@ void TestNetHostile::aJoinerTurnedAwayIsToldAtOnce()
     QVERIFY(host.lines().isEmpty());
 }
 
-void TestNetHostile::aPeerGoneInsideTheHandshakesPauseLeavesNoLink()
+void TestNetHostile::aPeerGoneInsideTheHandshakesPauseLeavesNoTrace()
 {
     ScriptedMsgBoxes boxes;
     NetSide win{"Anna", true};
+    // The pause as long as it gets.
+    win.w->setDelay([](int16_t) { QTest::qWait(1500); });
+    const uint16_t port = freePort();
+    const QByteArray hello = frameOf("<E>", "Ghost|Freeware Version 2.98");
+    QByteArray chatter;
+    for (int i = 1; i <= 15; ++i)
+        chatter += frameOf("<T>", "<Ghost> line " + QByteArray::number(i));
+    for (const QByteArray &frame : voiceFrames(recordingOf(300, 3)))
+        chatter += frame;
+    // One ghost says hello and leaves; the next says hello, chats and sends a voice message
+    // inside the pause and leaves. The peer connects meanwhile and says hello and chats while the
+    // second ghost is still there: its hello waits, and counts once the ghost has gone.
+    std::unique_ptr<ScriptedPeer> bare, chatty, peer;
+    auto dialog = hostingDialog(win, port, "30");
+    QTimer::singleShot(100, dialog.get(), [&] {
+        bare = std::make_unique<ScriptedPeer>(port, QList<QPair<int, QByteArray>>{{0, hello}, {100, {}}});
+    });
+    QTimer::singleShot(400, dialog.get(), [&] {
+        chatty = std::make_unique<ScriptedPeer>(
+            port, QList<QPair<int, QByteArray>>{{0, hello}, {50, chatter}, {800, {}}});
+    });
+    QTimer::singleShot(600, dialog.get(), [&] {
+        peer = std::make_unique<ScriptedPeer>(
+            port, QList<QPair<int, QByteArray>>{
+                      {100, frameOf("<E>", "Bert|Freeware Version 2.98") + frameOf("<T>", "<Bert> hi")}});
+    });
+    dialog->cmdConnect_Click();
+    // The wait went on without a new Connect, and the peer linked.
+    QVERIFY(dialog->unloaded());
+    QVERIFY(win.n().NetworkGame);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(bare && chatty && peer);
+    QCOMPARE(bare->got.size(), 34);
+    QCOMPARE(chatty->got.size(), 34); // neither an answer nor a "<C>"
+    QVERIFY(QTest::qWaitFor([&] { return win.lines().size() == 2; }, 5000));
+    QTest::qWait(1100); // a count line would come within a second
+    QCOMPARE(win.lines(), (QStringList{"  --- Connected with Bert! ---", "<Bert> hi"}));
+    QCOMPARE(win.sound.requests.size(), 2);
+    QCOMPARE(win.sound.count("p2pstart"), 1);
+    QCOMPARE(win.sound.count("msgarriv"), 1);
+    QVERIFY(!QFile::exists(QDir(win.w->WorkDir()).filePath("invoice.wav")));
+    win.w->net().cmdP2PClose_Click();
+    QVERIFY(!logOf(win).contains("Ghost"));
+    QCOMPARE(logHeaders(win), 1);
+    QCOMPARE(logFooters(win), 1);
+}
+
+void TestNetHostile::aJoinerWhoseHostLeavesInsideItsPauseIsToldAtOnce()
+{
+    ScriptedMsgBoxes boxes;
+    // A host that greets and closes inside the joiner's pause, as a host's user who cancels then.
+    QTcpServer host;
+    QVERIFY(host.listen(QHostAddress::LocalHost, freePort()));
+    std::unique_ptr<QTcpSocket> accepted;
+    QObject::connect(&host, &QTcpServer::newConnection, [&] {
+        accepted.reset(host.nextPendingConnection());
+        accepted->write(frameOf("<E>", "Anna|Freeware Version 2.98"));
+        QTimer::singleShot(100, accepted.get(), [&] { accepted->abort(); });
+    });
+    NetSide joiner{"Bert", false};
+    joiner.w->setDelay([](int16_t) { QTest::qWait(1500); });
+    const QString folder = gamewindow::OstrelProbe::programFolder(*joiner.w);
+    gamenet::Peer2Peer dialog(joiner.w->net(), folder, [&] { joiner.w->prepareForConnect(); }, joiner.w.get());
+    dialog.txtName()->setText("Bert");
+    dialog.optColor(1)->click();
+    dialog.txtIP()->setText("127.0.0.1");
+    dialog.txtPort(0)->setText(QString::number(host.serverPort()));
+    dialog.txtTimeout()->setText("40");
+    QElapsedTimer clock;
+    clock.start();
+    dialog.cmdConnect_Click();
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown().last().prompt, QString("Connect to other side possible. But Your opponent isn't ready at "
+                                                  "this time! Please retry in a few seconds."));
+    QVERIFY(dialog.unloaded());
+    QVERIFY(!joiner.n().NetworkGame);
+    QVERIFY(!joiner.n().HandshakeDone);
+    QVERIFY(joiner.lines().isEmpty());
+    QCOMPARE(joiner.sound.requests.size(), 0);
+    QCOMPARE(logOf(joiner), QByteArray());
+}
+
+void TestNetHostile::framesInsideALongPauseComeAfterTheLinkAndNameThePeer()
+{
+    ScriptedMsgBoxes boxes;
+    NetSide win{"Anna", true};
+    win.w->setDelay([](int16_t) { QTest::qWait(1500); });
     const uint16_t port = freePort();
     win.host(port);
-    // The ghost says hello and is gone before the pause is over.
-    QTcpSocket ghost;
-    bool ghostGone = false;
-    win.w->setDelay([&](int16_t) {
-        if (!ghostGone) {
-            ghostGone = true;
-            ghost.abort();
-            spinFor([&] { return !win.n().NetworkGame; });
-        }
-        QTest::qWait(5);
-    });
-    ghost.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(QTest::qWaitFor([&] { return ghost.bytesAvailable() >= 34; }, 5000));
-    ghost.write(frameOf("<E>", "Ghost|Freeware Version 2.98"));
-    QVERIFY(QTest::qWaitFor([&] { return ghostGone; }, 5000));
-    QTest::qWait(50);
-    QVERIFY(!win.n().NetworkGame);
-    QVERIFY(!win.n().HandshakeDone);
-    QCOMPARE(testing::control<gamewindow::OnlineLamp>(win.w.get(), "shpOnlineLamp")->fillColor(), 0xE0E0E0);
-    QVERIFY(win.lines().filter("Connected with").isEmpty());
-    QVERIFY(!logOf(win).contains("Ghost"));
-    QCOMPARE(win.sound.requests.size(), 0);
-
-    // With the user's next Connect the next peer gets the whole handshake: greeting, answer,
-    // line, lamp.
-    win.awaitPeer();
-    QTcpSocket peer;
-    QByteArray got;
-    QObject::connect(&peer, &QTcpSocket::readyRead, [&] { got += peer.readAll(); });
-    peer.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(QTest::qWaitFor([&] { return got.size() >= 34; }, 5000));
-    peer.write(frameOf("<E>", "Bert|Freeware Version 2.98"));
-    QVERIFY(QTest::qWaitFor([&] { return got.count("<E>") == 2; }, 5000));
-    QVERIFY(win.n().HandshakeDone);
-    QCOMPARE(win.lines().filter("Connected with"), QStringList{"  --- Connected with Bert! ---"});
-    QCOMPARE(testing::control<gamewindow::OnlineLamp>(win.w.get(), "shpOnlineLamp")->fillColor(), 0xFF);
-    QCOMPARE(win.sound.count("p2pstart"), 1);
-    // While it stands, a further socket is turned away.
-    QTcpSocket further;
-    further.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(QTest::qWaitFor([&] { return further.state() == QAbstractSocket::UnconnectedState; }, 5000));
-    QCOMPARE(further.readAll(), QByteArray());
-    QCOMPARE(win.n().Nick[1], QString("Bert"));
+    QByteArray chatter;
+    for (int i = 1; i <= 15; ++i)
+        chatter += frameOf("<T>", "<Bert> line " + QByteArray::number(i));
+    const QByteArray recording = recordingOf(300, 5);
+    for (const QByteArray &frame : voiceFrames(recording))
+        chatter += frame;
+    ScriptedPeer peer(port, {{0, frameOf("<E>", "Bert|Freeware Version 2.98")}, {50, chatter}});
+    QVERIFY(QTest::qWaitFor([&] { return win.sound.waited("invoice") == 1; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return win.lines().filter("not shown").size() == 1; }, 5000));
+    const QStringList lines = win.lines();
+    QCOMPARE(lines.first(), QString("  --- Connected with Bert! ---"));
+    QCOMPARE(lines.mid(1, 10).filter("<Bert> line ").size(), 10);
+    QCOMPARE(lines.filter("not shown"), QStringList{"--- 5 more lines of Bert not shown ---"});
+    QCOMPARE(lines.filter("not played").size(), 0);
+    QFile invoice(QDir(win.w->WorkDir()).filePath("invoice.wav"));
+    QVERIFY(invoice.open(QIODevice::ReadOnly));
+    QCOMPARE(invoice.readAll(), recording);
     QCOMPARE(boxes.count(), 0);
+}
+
+void TestNetHostile::aPeerLinkingRightAfterTheLastGetsAllItsLinesShown()
+{
+    RawPeer p;
+    QVERIFY(p.link());
+    QByteArray ten;
+    for (int i = 1; i <= 10; ++i)
+        ten += frameOf("<T>", "<Bert> " + QByteArray::number(i));
+    QVERIFY(p.send(ten));
+    p.peer.abort();
+    QVERIFY(QTest::qWaitFor([&] { return !p.win.n().NetworkGame; }, 5000));
+    // The user connects again at once, and the next peer chats within the same second.
+    p.win.awaitPeer();
+    p.win.clearLines();
+    ScriptedPeer next(p.port, {{0, frameOf("<E>", "Carl|Freeware Version 2.98") + ten}});
+    QVERIFY(QTest::qWaitFor([&] { return p.win.lines().size() >= 11; }, 5000));
+    QTest::qWait(1100);
+    QCOMPARE(p.win.lines().size(), 11);
+    QVERIFY(p.win.lines().filter("not shown").isEmpty());
 }
 
 void TestNetHostile::chatAndRenameFloodsAreCountedNotShown()
@@ -1124,6 +1254,14 @@ void TestNetHostile::socketErrorsShowTheirBoxes()
     QCOMPARE(boxes.shown().last().prompt, QString("Fehler-Nr: 10060!\r\nConnection timed out"));
     QCOMPARE(boxes.shown().last().style, int(platform::vbOKOnly));
     QCOMPARE(boxes.shown().last().title, QString("Ostrel"));
+    // A connection greeting, or one that is no peer at all, has nothing to report.
+    side.w->net().admission().awaitFor(60000);
+    std::optional<int16_t> displaced;
+    QVERIFY(side.w->net().admission().admit(5, displaced));
+    for (int16_t other : {int16_t(5), int16_t(9)}) {
+        side.w->net().Pelkin_Error(other, 10054, description, 0, "", "", 0, cancel);
+        QCOMPARE(boxes.count(), 1);
+    }
     // The Close button follows the language.
     side.w->menLangEnglish_Click();
     QCOMPARE(testing::control<QPushButton>(side.w.get(), "cmdP2PClose")->text(), QString("Close"));

@@ -87,7 +87,7 @@ private slots:
     void everyInputBeforeDuringAndAfterAGameLeavesEqualBoards();
     void movesMadeWhileAPeersVoiceMessagePlaysReachThePeer();
     void aComputerChosenWhileLinkedNeverMovesForThePeer();
-    void aGameStartedDuringTheHandshakesPauseStartsOnBothSides();
+    void aGameStartedDuringTheHandshakesPauseStaysLocal();
     void theJoinersStartAndLineRightAfterItsPauseReachTheHostInItsPause();
     void peersStillJoinAfterTheLastClientNumber();
 };
@@ -637,10 +637,11 @@ void TestNetLink::peersStillJoinAfterTheLastClientNumber()
     QCOMPARE(p.boxes.count(), 0);
 }
 
-void TestNetLink::aGameStartedDuringTheHandshakesPauseStartsOnBothSides()
+void TestNetLink::aGameStartedDuringTheHandshakesPauseStaysLocal()
 {
     Pair p;
-    // Red's player starts a game (F2) while red's handshake pauses.
+    // Red's player starts a game (F2) while red's handshake pauses: no link stands yet, so the
+    // start is not sent, and the link begins with no game on either side.
     bool started = false;
     p.red.w->setDelay([&](int16_t) {
         if (!started) {
@@ -651,8 +652,11 @@ void TestNetLink::aGameStartedDuringTheHandshakesPauseStartsOnBothSides()
     });
     QVERIFY(p.link());
     QVERIFY(started);
-    QVERIFY(QTest::qWaitFor([&] { return p.yellow.s().GameRunning; }, 5000));
-    QVERIFY(p.red.s().GameRunning);
+    QVERIFY(p.settled());
+    QCOMPARE(countFrames(p.red.w->rec->sent, "<S>"), 0);
+    QVERIFY(!p.red.s().GameRunning);
+    QVERIFY(!p.yellow.s().GameRunning);
+    QVERIFY(p.start(p.red, p.yellow));
     QVERIFY(p.move(p.red, p.yellow, 3));
     QVERIFY(p.move(p.yellow, p.red, 3));
     QVERIFY(p.sameBoard());
@@ -663,23 +667,25 @@ void TestNetLink::theJoinersStartAndLineRightAfterItsPauseReachTheHostInItsPause
 {
     Pair p;
     // The joiner's player starts a game and chats right after its answer has gone out, while the
-    // host still pauses before its own answer.
+    // host still pauses before its own answer; the pauses are as short and as long as they get.
     bool acted = false;
     p.yellow.w->setDelay([&](int16_t) {
-        QTest::qWait(5);
+        QTest::qWait(500);
         if (acted)
             return;
         acted = true;
-        QTimer::singleShot(100, p.yellow.w.get(), [&] {
+        QTimer::singleShot(50, p.yellow.w.get(), [&] {
             p.yellow.w->menStartgame_Click();
             p.yellow.w->net().SendChatLine("ready", false);
         });
     });
-    p.red.w->setDelay([](int16_t) { QTest::qWait(300); });
+    p.red.w->setDelay([](int16_t) { QTest::qWait(1500); });
     QVERIFY(p.link());
     QVERIFY(acted);
-    QVERIFY(p.red.s().GameRunning);
-    QCOMPARE(p.red.lines(), (QStringList{"<Bert> ready", "  --- Connected with Bert! ---"}));
+    QVERIFY(QTest::qWaitFor([&] { return p.red.s().GameRunning; }, 5000));
+    // Acted on once the host's handshake has completed, in the order they came.
+    QVERIFY(QTest::qWaitFor([&] { return p.red.lines().size() == 2; }, 5000));
+    QCOMPARE(p.red.lines(), (QStringList{"  --- Connected with Bert! ---", "<Bert> ready"}));
     QVERIFY(p.move(p.yellow, p.red, 2));
     QVERIFY(p.move(p.red, p.yellow, 2));
     QVERIFY(p.sameBoard());

@@ -77,7 +77,11 @@ public:
         : NetSession(w, w.state(), w.gameRules()), m_packets(packets)
     {
     }
-    void SendPacket(const QString &Text) override { m_packets.append(Text); }
+    void SendPacketTo(int16_t ClientNumber, const QString &Text) override
+    {
+        Q_UNUSED(ClientNumber);
+        m_packets.append(Text);
+    }
 
 private:
     QStringList &m_packets;
