@@ -164,7 +164,7 @@ private:
     PeerAdmission m_admission;       // who may link
     QTimer m_helloTimer;             // closes the connection taken when its "<E>" is overdue
     PeerBudget m_peerLines;          // the peer's lines shown a second
-    PeerBudget m_peerVoices;         // the peer's voice messages kept and played a second
+    PeerBudget m_peerVoices;         // the peer's voice messages kept and played: a few at once, one a second
     bool m_voiceMuted = false;       // the incoming message is beyond that budget: only counted
     bool m_captionStale = false;     // a rename of the peer was not shown yet
     bool m_replayingStart = false;   // a game start of the peer is being replayed

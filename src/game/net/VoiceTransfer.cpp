@@ -2,8 +2,8 @@
 // at most 2000 bytes for every "<C>" of the receiver and ends with "<VA"; the receiver collects
 // the blocks in a buffer of the announced size, writes it as invoice.wav and plays it. Two bars
 // show the progress; bar 0 always carries the red player's message. Received messages beyond
-// the voice budget (one a second) are answered as any other but only counted: no bar, no
-// buffer, no file, no sound.
+// the voice budget (a few at once, one a second) are answered as any other but only counted: no
+// bar, no buffer, no file, no sound.
 #include "game/net/NetSession.h"
 
 #include "game/net/NetFraming.h"

@@ -244,6 +244,7 @@ private slots:
     void aSecondPeerIsTurnedAway();
     void peerClosesTheLink();
     void socketErrorsShowTheirBoxes();
+    void voiceMessagesInQuickSuccessionAreAllKeptAndPlayed();
 };
 
 void TestNetHostile::framesCarryTagLengthAndPayload()
@@ -988,7 +989,8 @@ void TestNetHostile::aVoiceFloodIsCountedNotKeptOrPlayed()
     const qint64 seconds = clock.elapsed() / 1000 + 1;
     const int played = p.win.sound.waited("invoice");
     qInfo("%d of %d messages played within %lld s", played, Burst, seconds);
-    QVERIFY(played >= 1 && played <= seconds && played <= 5);
+    // A few at once, then one a second.
+    QVERIFY(played >= 1 && played <= 2 + seconds);
     QVERIFY(p.win.lines().size() <= seconds);
     QCOMPARE(p.win.lines().filter(QRegularExpression("^--- [0-9,]+ more voice messages? of Bert not played ---$")),
              p.win.lines());
@@ -997,8 +999,9 @@ void TestNetHostile::aVoiceFloodIsCountedNotKeptOrPlayed()
     QCOMPARE(copies.size(), played);
     QVERIFY(copies.contains(recordings.first()));
     QVERIFY(recordings.contains(p.invoice()));
-    QCOMPARE(QDir(p.win.w->WorkDir()).entryList(QDir::Files).size(),
-             filesBefore.size() + played + int(!filesBefore.contains("invoice.wav")));
+    const qsizetype added = QDir(p.win.w->WorkDir()).entryList(QDir::Files).size() - filesBefore.size();
+    QCOMPARE(added, qsizetype(played + int(!filesBefore.contains("invoice.wav"))));
+    QVERIFY(added <= 5);
     QVERIFY(!testing::control<PictureBox>(p.win.w.get(), "picSend", 1)
                  ->isVisibleTo(testing::control<gamewindow::ChatFrame>(p.win.w.get(), "frmChat")));
     QVERIFY(p.win.n().NetworkGame);
@@ -1129,6 +1132,48 @@ void TestNetHostile::socketErrorsShowTheirBoxes()
     QCOMPARE(testing::control<QPushButton>(side.w.get(), "cmdP2PClose")->text(), QString("Close"));
     side.w->menLanGerman_Click();
     QCOMPARE(testing::control<QPushButton>(side.w.get(), "cmdP2PClose")->text(), QString("Beenden"));
+}
+
+void TestNetHostile::voiceMessagesInQuickSuccessionAreAllKeptAndPlayed()
+{
+    // "Yes" and then "no, wait": announced a few tenths of a second apart, in real time.
+    for (const QList<int> &gaps : {QList<int>{700}, QList<int>{600, 600}}) {
+        RawPeer p;
+        QVERIFY(p.link());
+        keepVoiceMessages(p.win);
+        p.win.clearLines();
+        p.win.sound.clear();
+        QList<QByteArray> recordings{recordingOf(3000, 1)};
+        for (int i = 0; i < gaps.size(); ++i)
+            recordings.append(recordingOf(60 + i, 2 + i));
+        QVERIFY(p.send(voiceFrames(recordings[0]).join()));
+        for (int i = 0; i < gaps.size(); ++i) {
+            QTest::qWait(gaps[i]);
+            QVERIFY(p.send(voiceFrames(recordings[i + 1]).join()));
+        }
+        const int count = int(recordings.size());
+        QVERIFY(QTest::qWaitFor([&] { return p.win.sound.waited("invoice") == count; }, 5000));
+        QList<QByteArray> sorted = recordings;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(copiesOfBert(p.win), sorted);
+        QCOMPARE(p.invoice(), recordings.last());
+        QCOMPARE(p.win.lines(), QStringList());
+    }
+
+    // A second announcement 0.2 s after the first, before its end, drops the first and receives
+    // the second.
+    RawPeer p;
+    QVERIFY(p.link());
+    p.win.clearLines();
+    const QByteArray dropped = recordingOf(4500, 7);
+    QVERIFY(p.send(voiceFrames(dropped).mid(0, 2).join()));
+    QTest::qWait(200);
+    const QByteArray second = recordingOf(60, 8);
+    QVERIFY(p.send(voiceFrames(second).join()));
+    QVERIFY(QTest::qWaitFor([&] { return p.win.sound.waited("invoice") == 1; }, 5000));
+    QCOMPARE(p.invoice(), second);
+    QCOMPARE(p.win.lines(), QStringList{"--- Voice message incomplete, dropped! ---"});
+    QCOMPARE(p.replies("<C>"), 4);
 }
 
 QTEST_MAIN(TestNetHostile)
