@@ -7,6 +7,7 @@
 #include "game/net/NetSession.h"
 
 #include "game/net/NetFraming.h"
+#include "game/net/PeerName.h"
 #include "platform/Ansi.h"
 #include "platform/MsgBox.h"
 
@@ -32,20 +33,6 @@ constexpr int32_t BlockSize = 2000;
 constexpr int32_t EmptyRecording = 44;
 // The progress multiplies a byte count by 100 in 32 bits: the largest transfer.
 constexpr int32_t LargestTransfer = 21474836;
-
-// An archive name is one file name in the work folder: characters that would name a folder or
-// that file names cannot hold become "_".
-QString safeFileName(QString name)
-{
-    for (QChar &c : name) {
-        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            c = QLatin1Char('_');
-    }
-    // A name beginning with a dot would hide the copy from the user's file manager.
-    if (name.startsWith(QLatin1Char('.')))
-        name[0] = QLatin1Char('_');
-    return name;
-}
 
 } // namespace
 
@@ -276,7 +263,9 @@ void NetSession::SaveVoice(const QString &file)
                                               QStringLiteral("."), QString());
     const QString time = zeptools::ReplaceAll(now.time().toString(QStringLiteral("HH:mm:ss")),
                                               QStringLiteral(":"), QString());
-    const QString stem = safeFileName(m_link.PeerNameAtConnect + QStringLiteral("_") + date + QStringLiteral("_") + time);
+    // The name is cut as a hello's, whatever it came from: a copy's name is never too long.
+    const QString stem =
+        fileNameOf(peerName(m_link.PeerNameAtConnect) + QStringLiteral("_") + date + QStringLiteral("_") + time);
     // A second copy within the same second gets a counter instead of waiting for the clock.
     QString target = QDir(workDir).filePath(stem + QStringLiteral(".Wav"));
     for (int copy = 2; zeptools::FileExists(target); ++copy)

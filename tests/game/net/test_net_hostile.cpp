@@ -245,6 +245,7 @@ private slots:
     void peerClosesTheLink();
     void socketErrorsShowTheirBoxes();
     void voiceMessagesInQuickSuccessionAreAllKeptAndPlayed();
+    void aLongNameFullOfControlCharactersIsCutAndShownClean();
 };
 
 void TestNetHostile::framesCarryTagLengthAndPayload()
@@ -1174,6 +1175,46 @@ void TestNetHostile::voiceMessagesInQuickSuccessionAreAllKeptAndPlayed()
     QCOMPARE(p.invoice(), second);
     QCOMPARE(p.win.lines(), QStringList{"--- Voice message incomplete, dropped! ---"});
     QCOMPARE(p.replies("<C>"), 4);
+}
+
+void TestNetHostile::aLongNameFullOfControlCharactersIsCutAndShownClean()
+{
+    RawPeer p;
+    // 5,000 characters: bell, carriage return, line feed, escape and tabs among them.
+    const QByteArray name = "Be\ar\rt\n\x1b" + QByteArray("\tZ").repeated(2496);
+    QVERIFY(p.link(frameOf("<E>", name + "|Freeware Version 2.98")));
+    const QString shown = "Be r t   Z Z";
+    QCOMPARE(p.win.n().Nick[1], shown);
+    QCOMPARE(p.win.lines().first(), "  --- Connected with " + shown + "! ---");
+    QVERIFY(logOf(p.win).contains("  --- Connected with " + shown.toLatin1() + "! ---\r\n"));
+    // The caption with the tally, after the own rename.
+    auto *chat = testing::control<gamewindow::ChatFrame>(p.win.w.get(), "frmChat");
+    auto *line = testing::control<QLineEdit>(p.win.w.get(), "txtSendmessage");
+    QTest::keyClicks(line, "/NICK Anna");
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(chat->title(), "    Won games ->  Anna : 0    " + shown + " : 0 ");
+
+    // Its messages are kept under the clean name, without a box.
+    keepVoiceMessages(p.win);
+    const QByteArray recording = recordingOf(100, 1);
+    QVERIFY(p.send(voiceFrames(recording).join()));
+    QVERIFY(QTest::qWaitFor([&] { return p.win.sound.waited("invoice") == 1; }, 5000));
+    const QStringList copies = QDir(p.win.w->WorkDir()).entryList({shown + "_*.Wav"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(QFile(QDir(p.win.w->WorkDir()).filePath(copies[0])).size(), qint64(recording.size()));
+    QCOMPARE(p.boxes.count(), 0);
+
+    // A rename with control characters: the caption still shows both counts.
+    QVERIFY(p.send(frameOf("<T>", "<" + name.left(12) + "> /NICK K\x1b" "a\rr\nl\a")));
+    QCOMPARE(chat->title(), QString("    Won games ->  Anna : 0    K a r l  : 0 "));
+    // The closing line, and a log free of them.
+    p.peer.disconnectFromHost();
+    QVERIFY(QTest::qWaitFor([&] { return !p.win.n().NetworkGame; }, 5000));
+    QCOMPARE(p.win.lines().last(), QString("--- Connection to K a r l  closed! ---"));
+    const QByteArray log = logOf(p.win);
+    QCOMPARE(log.count('\r'), log.count("\r\n"));
+    QCOMPARE(log.count('\n'), log.count("\r\n"));
+    QVERIFY(!log.contains('\a') && !log.contains('\x1b') && !log.contains('\t'));
 }
 
 QTEST_MAIN(TestNetHostile)
