@@ -247,11 +247,22 @@ void NetSession::sayHeldVoices(qint64 held)
 
 void NetSession::reportVoiceFileError(const QString &path, const QString &reason)
 {
-    m_ui.MsgBox(m_game.English ? QStringLiteral("The voice message could not be written to ") + path
-                                     + QStringLiteral(": ") + reason
-                               : QStringLiteral("Die Sprachnachricht konnte nicht in ") + path
-                                     + QStringLiteral(" geschrieben werden: ") + reason,
-                platform::vbOKOnly | platform::vbExclamation);
+    const QString what = m_game.English ? QStringLiteral("The voice message could not be written to ") + path
+                                              + QStringLiteral(": ") + reason
+                                        : QStringLiteral("Die Sprachnachricht konnte nicht in ") + path
+                                              + QStringLiteral(" geschrieben werden: ") + reason;
+    // The peer's messages keep coming while the folder stays unusable: a box for each would
+    // stack boxes on the user's screen. The link's first failure is a box; the later ones are
+    // lines, paced as lines a peer could repeat without end.
+    const quint64 link = m_admission.ticket();
+    if (m_writeFailedOnLink != link) {
+        // Set before the box: failures while it waits for the user are the link's later ones.
+        m_writeFailedOnLink = link;
+        m_ui.MsgBox(what, platform::vbOKOnly | platform::vbExclamation);
+        return;
+    }
+    if (aSecondSince(m_lastWriteFailureLine))
+        AddChatLine(QStringLiteral("--- ") + what + QStringLiteral(" ---"));
 }
 
 void NetSession::SaveVoice(const QString &file)

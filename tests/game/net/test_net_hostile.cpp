@@ -246,6 +246,7 @@ private slots:
     void socketErrorsShowTheirBoxes();
     void voiceMessagesInQuickSuccessionAreAllKeptAndPlayed();
     void aLongNameFullOfControlCharactersIsCutAndShownClean();
+    void messagesThatCannotBeWrittenGiveOneBoxPerLink();
 };
 
 void TestNetHostile::framesCarryTagLengthAndPayload()
@@ -1215,6 +1216,55 @@ void TestNetHostile::aLongNameFullOfControlCharactersIsCutAndShownClean()
     QCOMPARE(log.count('\r'), log.count("\r\n"));
     QCOMPARE(log.count('\n'), log.count("\r\n"));
     QVERIFY(!log.contains('\a') && !log.contains('\x1b') && !log.contains('\t'));
+}
+
+void TestNetHostile::messagesThatCannotBeWrittenGiveOneBoxPerLink()
+{
+    RawPeer p;
+    QVERIFY(p.link());
+    keepVoiceMessages(p.win);
+    // A file where the work folder was: nothing can be written there.
+    const QString work = p.win.w->WorkDir();
+    QVERIFY(QDir(work).removeRecursively());
+    QFile blocker(work);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    p.win.clearLines();
+    const QString failed = "The voice message could not be written to " + work + "/invoice.wav: Not a directory";
+    // A burst of ten: every one answered, one box, and a line for the failures after it.
+    QByteArray burst;
+    for (int i = 0; i < 10; ++i)
+        burst += voiceFrames(recordingOf(60, i)).join();
+    QVERIFY(p.send(burst));
+    QVERIFY(QTest::qWaitFor([&] { return p.replies("<C>") == 20; }, 5000));
+    QCOMPARE(p.boxes.count(), 1);
+    QCOMPARE(p.boxes.shown()[0].prompt, failed);
+    QCOMPARE(p.win.lines().filter("could not be written"), QStringList{"--- " + failed + " ---"});
+    // A second later the next failure is a line again; the link goes on.
+    QTest::qWait(1100);
+    QVERIFY(p.send(voiceFrames(recordingOf(60, 10)).join()));
+    QVERIFY(QTest::qWaitFor([&] { return p.win.lines().filter("could not be written").size() == 2; }, 5000));
+    QCOMPARE(p.boxes.count(), 1);
+    QCOMPARE(p.win.sound.waited("invoice"), 0);
+    QVERIFY(p.win.n().NetworkGame);
+    QVERIFY(p.pingAndChat("<Bert> still here"));
+
+    // The next link's first failure is a box of its own.
+    p.peer.disconnectFromHost();
+    QVERIFY(QTest::qWaitFor([&] { return !p.win.n().NetworkGame; }, 5000));
+    p.win.awaitPeer();
+    QTcpSocket again;
+    QByteArray got;
+    QObject::connect(&again, &QTcpSocket::readyRead, [&] { got += again.readAll(); });
+    again.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(QTest::qWaitFor([&] { return got.size() >= 34; }, 5000));
+    again.write(frameOf("<E>", "Bert|Freeware Version 2.98"));
+    QVERIFY(QTest::qWaitFor([&] { return p.win.n().HandshakeDone; }, 5000));
+    // Past the voice budget's bound of the burst.
+    QTest::qWait(1000);
+    again.write(voiceFrames(recordingOf(60, 11)).join());
+    QVERIFY(QTest::qWaitFor([&] { return p.boxes.count() == 2; }, 5000));
+    QCOMPARE(p.boxes.shown()[1].prompt, failed);
 }
 
 QTEST_MAIN(TestNetHostile)
