@@ -3,6 +3,8 @@
 // appended to the dialogue log QorLog.Txt in the work folder, one block per connection.
 #include "game/net/NetSession.h"
 
+#include "game/net/PeerName.h"
+
 #include "platform/Ansi.h"
 #include "platform/RuntimeError.h"
 
@@ -31,19 +33,6 @@ QString trimBlanks(const QString &text)
     return text.mid(start, end - start);
 }
 
-// A line as it is shown and logged: control characters (a peer's CR and LF among them) become
-// blanks, so that no text can start a line of its own in the display or forge one in the log.
-QString oneLine(const QString &line)
-{
-    QString out = line;
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return out;
-}
-
 QString dateText() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
 QString timeText() { return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat); }
 } // namespace
@@ -65,7 +54,7 @@ QString NetSession::GetNick(int16_t Playernum, const QString &Message)
     const QString rest = trimBlanks(gt < 0 ? Message : Message.mid(gt + 1));
     if (!rest.toUpper().startsWith(command))
         return QString();
-    const QString newName = trimBlanks(rest.mid(command.size())).left(12);
+    const QString newName = trimBlanks(rest.mid(command.size())).left(NameLength);
     platform::checkSubscript(Playernum, 0, 1);
     const int index = Playernum;
     LinkState &s = m_link;
@@ -98,7 +87,9 @@ QString NetSession::showChatLine(const QString &Line, std::optional<int16_t> Sid
     int32_t color = LightGreen;
     if (Side)
         color = (*Side == 1) == red ? LightRed : LightYellow;
-    const QString line = oneLine(Line);
+    // Control characters (a peer's CR and LF among them) show as blanks, so that no text can start
+    // a line of its own in the display or forge one in the log.
+    const QString line = blanksForControls(Line);
     m_ui.ShowChatLine(line, color);
     return line;
 }

@@ -7,6 +7,7 @@
 #include "game/net/NetSession.h"
 
 #include "game/net/NetFraming.h"
+#include "game/net/PeerName.h"
 #include "game/net/PelkinCalls.h"
 #include "game/net/ShellVersion.h"
 #include "platform/Ansi.h"
@@ -208,7 +209,7 @@ void NetSession::handshake(const QString &Payload, bool first)
     if (s.HandshakeDone)
         return;
     const QString bar = QStringLiteral("|");
-    s.Nick[1] = zeptools::GetItem(Payload, bar, 1);
+    s.Nick[1] = peerName(zeptools::GetItem(Payload, bar, 1));
     const QString peerVersion = zeptools::GetItem(Payload, bar, 2);
     AddChatLine(m_game.English ? QStringLiteral("  --- Connected with ") + s.Nick[1] + QStringLiteral("! ---")
                           : QStringLiteral("  --- Verbunden mit ") + s.Nick[1] + QStringLiteral("! ---"));

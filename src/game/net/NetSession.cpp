@@ -5,14 +5,17 @@ namespace gamenet {
 namespace {
 // A person types a few chat lines a second at most.
 constexpr int PeerLinesPerSecond = 10;
-// A voice message is recorded by holding a key down and releasing it: about one a second.
+// A voice message is recorded by holding a key down and releasing it: about one a second, and
+// now and then a few in quick succession ("yes" - "no, wait").
 constexpr int PeerVoicesPerSecond = 1;
+constexpr int PeerVoicesAtOnce = 3;
 } // namespace
 
 NetSession::NetSession(NetUi &ui, rules::GameState &game, rules::GameRules &rules)
     : m_ui(ui), m_game(game), m_rules(rules), m_admission([this] { return m_ui.Uptime(); }),
       m_peerLines(PeerLinesPerSecond, [this] { return m_ui.Uptime(); }, [this](qint64 held) { sayHeldLines(held); }),
-      m_peerVoices(PeerVoicesPerSecond, [this] { return m_ui.Uptime(); }, [this](qint64 held) { sayHeldVoices(held); })
+      m_peerVoices(PeerVoicesPerSecond, [this] { return m_ui.Uptime(); }, [this](qint64 held) { sayHeldVoices(held); },
+                   PeerVoicesAtOnce)
 {
     m_helloTimer.setSingleShot(true);
     QObject::connect(&m_helloTimer, &QTimer::timeout, &m_helloTimer, [this] { helloOverdue(); });

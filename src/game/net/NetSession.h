@@ -152,7 +152,8 @@ private:
     bool aSecondSince(std::optional<qint64> &last);
     // An empty recording is not sent: the record label comes back.
     void abandonRecording();
-    // A voice file that could not be written: one box with its path and the system's reason.
+    // A voice file that could not be written, with its path and the system's reason: in a box the
+    // first time on a link, then in a line at most once a second.
     void reportVoiceFileError(const QString &path, const QString &reason);
     // The dialogue log cannot be opened or written: a notice in the chat display, once.
     void logFailed(const QString &path, const QString &reason);
@@ -171,11 +172,13 @@ private:
     PeerAdmission m_admission;       // who may link
     QTimer m_helloTimer;             // closes a connection greeting when its "<E>" is overdue
     PeerBudget m_peerLines;          // the peer's lines shown a second
-    PeerBudget m_peerVoices;         // the peer's voice messages kept and played a second
+    PeerBudget m_peerVoices;         // the peer's voice messages kept and played: a few at once, one a second
     bool m_voiceMuted = false;       // the incoming message is beyond that budget: only counted
     bool m_captionStale = false;     // a rename of the peer was not shown yet
     bool m_replayingStart = false;   // a game start of the peer is being replayed
     std::optional<qint64> m_lastWarning; // when the last warning line was shown (Uptime)
+    std::optional<quint64> m_writeFailedOnLink;   // the link (its admission ticket) a voice file failed on
+    std::optional<qint64> m_lastWriteFailureLine; // when a failed voice file was last said in a line
 };
 
 } // namespace gamenet

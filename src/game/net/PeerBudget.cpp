@@ -1,38 +1,56 @@
 #include "game/net/PeerBudget.h"
 
+#include <algorithm>
+
 namespace gamenet {
 
 namespace {
 constexpr qint64 SecondMs = 1000;
-}
+constexpr qint64 One = 1000; // one in the bucket, in thousandths
+} // namespace
 
-PeerBudget::PeerBudget(int perSecond, std::function<qint64()> clock, std::function<void(qint64 held)> sayHeld)
-    : m_perSecond(perSecond), m_clock(std::move(clock)), m_sayHeld(std::move(sayHeld))
+PeerBudget::PeerBudget(int perSecond, std::function<qint64()> clock, std::function<void(qint64 held)> sayHeld,
+                       int atOnce)
+    : m_perSecond(perSecond), m_atOnce(std::max(atOnce, perSecond)), m_clock(std::move(clock)),
+      m_sayHeld(std::move(sayHeld))
 {
-    m_endOfSecond.setSingleShot(true);
+    m_sayTimer.setSingleShot(true);
     // Precise: a coarse timer may fire early, and then two counts could come within a second.
-    m_endOfSecond.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_endOfSecond, &QTimer::timeout, &m_endOfSecond, [this] { beginSecond(m_clock()); });
+    m_sayTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_sayTimer, &QTimer::timeout, &m_sayTimer, [this] { flush(); });
 }
 
 bool PeerBudget::take()
 {
     const qint64 now = m_clock();
-    if (!m_secondStart || now - *m_secondStart >= SecondMs)
-        beginSecond(now);
-    if (m_taken < m_perSecond) {
-        ++m_taken;
+    const qint64 full = qint64(m_atOnce) * One;
+    if (!m_filledAt) {
+        m_left = full;
+    } else {
+        // A clock that stood still or went back refills nothing.
+        const qint64 since = std::max<qint64>(0, now - *m_filledAt);
+        // Filled up at the latest after `full` milliseconds, as at least one comes a second.
+        m_left = since >= full ? full : std::min(full, m_left + since * m_perSecond);
+    }
+    m_filledAt = now;
+    if (m_left >= One) {
+        m_left -= One;
+        // A count that is due goes before what is carried out now, so the display keeps the order
+        // in which things came.
+        if (m_held > 0 && now >= m_sayAt)
+            flush();
         return true;
     }
-    ++m_held;
-    if (!m_endOfSecond.isActive())
-        m_endOfSecond.start(int(qBound<qint64>(0, *m_secondStart + SecondMs - now, SecondMs)));
+    if (m_held++ == 0) {
+        m_sayAt = now + SecondMs;
+        m_sayTimer.start(int(SecondMs));
+    }
     return false;
 }
 
 void PeerBudget::flush()
 {
-    m_endOfSecond.stop();
+    m_sayTimer.stop();
     if (m_held == 0)
         return;
     const qint64 held = m_held;
@@ -42,19 +60,9 @@ void PeerBudget::flush()
 
 void PeerBudget::reset()
 {
-    m_endOfSecond.stop();
-    m_secondStart.reset();
-    m_taken = 0;
+    m_sayTimer.stop();
     m_held = 0;
-}
-
-// The count of the second that has passed goes before what the next one shows, so the display
-// keeps the order in which things came; a count is said at most once a second.
-void PeerBudget::beginSecond(qint64 now)
-{
-    m_secondStart = now;
-    m_taken = 0;
-    flush();
+    m_filledAt.reset();
 }
 
 } // namespace gamenet

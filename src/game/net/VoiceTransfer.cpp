@@ -2,11 +2,12 @@
 // at most 2000 bytes for every "<C>" of the receiver and ends with "<VA"; the receiver collects
 // the blocks in a buffer of the announced size, writes it as invoice.wav and plays it. Two bars
 // show the progress; bar 0 always carries the red player's message. Received messages beyond
-// the voice budget (one a second) are answered as any other but only counted: no bar, no
-// buffer, no file, no sound.
+// the voice budget (a few at once, one a second) are answered as any other but only counted: no
+// bar, no buffer, no file, no sound.
 #include "game/net/NetSession.h"
 
 #include "game/net/NetFraming.h"
+#include "game/net/PeerName.h"
 #include "platform/Ansi.h"
 #include "platform/MsgBox.h"
 
@@ -32,20 +33,6 @@ constexpr int32_t BlockSize = 2000;
 constexpr int32_t EmptyRecording = 44;
 // The progress multiplies a byte count by 100 in 32 bits: the largest transfer.
 constexpr int32_t LargestTransfer = 21474836;
-
-// An archive name is one file name in the work folder: characters that would name a folder or
-// that file names cannot hold become "_".
-QString safeFileName(QString name)
-{
-    for (QChar &c : name) {
-        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            c = QLatin1Char('_');
-    }
-    // A name beginning with a dot would hide the copy from the user's file manager.
-    if (name.startsWith(QLatin1Char('.')))
-        name[0] = QLatin1Char('_');
-    return name;
-}
 
 } // namespace
 
@@ -260,11 +247,22 @@ void NetSession::sayHeldVoices(qint64 held)
 
 void NetSession::reportVoiceFileError(const QString &path, const QString &reason)
 {
-    m_ui.MsgBox(m_game.English ? QStringLiteral("The voice message could not be written to ") + path
-                                     + QStringLiteral(": ") + reason
-                               : QStringLiteral("Die Sprachnachricht konnte nicht in ") + path
-                                     + QStringLiteral(" geschrieben werden: ") + reason,
-                platform::vbOKOnly | platform::vbExclamation);
+    const QString what = m_game.English ? QStringLiteral("The voice message could not be written to ") + path
+                                              + QStringLiteral(": ") + reason
+                                        : QStringLiteral("Die Sprachnachricht konnte nicht in ") + path
+                                              + QStringLiteral(" geschrieben werden: ") + reason;
+    // The peer's messages keep coming while the folder stays unusable: a box for each would
+    // stack boxes on the user's screen. The link's first failure is a box; the later ones are
+    // lines, paced as lines a peer could repeat without end.
+    const quint64 link = m_admission.ticket();
+    if (m_writeFailedOnLink != link) {
+        // Set before the box: failures while it waits for the user are the link's later ones.
+        m_writeFailedOnLink = link;
+        m_ui.MsgBox(what, platform::vbOKOnly | platform::vbExclamation);
+        return;
+    }
+    if (aSecondSince(m_lastWriteFailureLine))
+        AddChatLine(QStringLiteral("--- ") + what + QStringLiteral(" ---"));
 }
 
 void NetSession::SaveVoice(const QString &file)
@@ -276,7 +274,9 @@ void NetSession::SaveVoice(const QString &file)
                                               QStringLiteral("."), QString());
     const QString time = zeptools::ReplaceAll(now.time().toString(QStringLiteral("HH:mm:ss")),
                                               QStringLiteral(":"), QString());
-    const QString stem = safeFileName(m_link.PeerNameAtConnect + QStringLiteral("_") + date + QStringLiteral("_") + time);
+    // The name is cut as a hello's, whatever it came from: a copy's name is never too long.
+    const QString stem =
+        fileNameOf(peerName(m_link.PeerNameAtConnect) + QStringLiteral("_") + date + QStringLiteral("_") + time);
     // A second copy within the same second gets a counter instead of waiting for the clock.
     QString target = QDir(workDir).filePath(stem + QStringLiteral(".Wav"));
     for (int copy = 2; zeptools::FileExists(target); ++copy)

@@ -309,6 +309,10 @@ void ChatFrame::ShowBar(int16_t Index, float WidthTwips, bool Visible)
 
 void ChatFrame::SetRecordLabelEnabled(bool Enabled)
 {
+    // A press whose release never came (the link ended and a box took the mouse) must not keep
+    // the label from recording once it is back.
+    if (Enabled && !m_lblRecord->isEnabled())
+        m_heldButton.reset();
     m_lblRecord->setEnabled(Enabled);
     m_lblRecord->repaint();
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -104,6 +105,7 @@ private:
     QLabel *m_lblRepeat = nullptr;
     OnlineLamp *m_shpOnlineLamp = nullptr;
     std::unique_ptr<platform::WaveRecorder> m_mci;
+    std::optional<int> m_heldButton; // the mouse button whose press on the record label records
     int32_t m_lblRecordColor = int32_t(0x80000012);
 };
 

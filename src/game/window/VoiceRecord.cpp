@@ -39,10 +39,16 @@ void ChatFrame::OpenMCI()
 
 void ChatFrame::lblRecord_MouseDown(int Button, int Shift, double X, double Y)
 {
-    Q_UNUSED(Button);
     Q_UNUSED(Shift);
     Q_UNUSED(X);
     Q_UNUSED(Y);
+    // The label is greyed from the release of a press until its message is on the wire or found
+    // empty, and a press then does what the look says: nothing. Otherwise it would record over
+    // the message still being saved and send it a second time, interleaved with the first. A
+    // second button pressed while one is held starts nothing either.
+    if (!m_lblRecord->isEnabled() || m_heldButton)
+        return;
+    m_heldButton = Button;
     gamenet::LinkState &s = m_window.session().link();
     s.RecordAborted = false;
     OpenMCI();
@@ -56,10 +62,13 @@ void ChatFrame::lblRecord_MouseDown(int Button, int Shift, double X, double Y)
 
 void ChatFrame::lblRecord_MouseUp(int Button, int Shift, double X, double Y)
 {
-    Q_UNUSED(Button);
     Q_UNUSED(Shift);
     Q_UNUSED(X);
     Q_UNUSED(Y);
+    // Only the release of the press that started the recording ends it.
+    if (m_heldButton != Button)
+        return;
+    m_heldButton.reset();
     m_lblRecord->setEnabled(false);
     m_lblRecord->repaint();
     m_window.ui.Delay(1);

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using sessionrig::frame;
@@ -46,6 +47,7 @@ private slots:
     void socketErrorsShowTheirBoxes();
     void tallyCaption();
     void admissionTakesOnlyAPeerThatGreetsWhileAwaited();
+    void aMinuteOfVoiceFloodKeepsAFewBeyondOneASecond();
 };
 
 void TestNetDispatcher::handshakeAnswersOnceAndWarnsOfAnotherVersion()
@@ -550,6 +552,40 @@ void TestNetDispatcher::admissionTakesOnlyAPeerThatGreetsWhileAwaited()
     a.reset();
     QVERIFY(!a.actsOn(20));
     QVERIFY(!a.admit(21, displaced));
+}
+
+void TestNetDispatcher::aMinuteOfVoiceFloodKeepsAFewBeyondOneASecond()
+{
+    Rig r;
+    linkWith(r);
+    r.link().KeepVoice = true;
+    r.lines.clear();
+    r.sounds.clear();
+    // A tiny message every 20 ms of the session's clock for a minute.
+    r.uptimeStep = 0;
+    const qint64 start = r.uptime;
+    const QByteArray message = frame("<V>", "45") + frame("<VD", QByteArray(45, 'v')) + frame("<VA", "");
+    int sent = 0;
+    for (qint64 at = 0; at < 60000; at += 20, ++sent) {
+        r.uptime = start + at;
+        r.session.arrive(message);
+    }
+    const qsizetype played = r.sounds.filter(QRegularExpression("/invoice \\(waited\\)$")).size();
+    const QStringList copies = QDir(r.work).entryList({"Bert_*.Wav"}, QDir::Files);
+    qInfo("%lld of %d messages played and kept", qint64(played), sent);
+    QVERIFY(played >= 60 && played <= 63);
+    QCOMPARE(copies.size(), played);
+    // The rest is counted, one line a second.
+    static const QRegularExpression said("^--- ([0-9,]+) more voice messages? of Bert not played ---$");
+    const auto accounted = [&] {
+        qsizetype n = played;
+        for (const QString &line : r.lines)
+            n += said.match(line).captured(1).remove(',').toLongLong();
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(accounted(), qsizetype(sent), 2000);
+    QCOMPARE(r.lines.filter(said), r.lines);
+    QVERIFY(r.lines.size() <= 61);
 }
 
 QTEST_GUILESS_MAIN(TestNetDispatcher)

@@ -278,6 +278,9 @@ private slots:
     void aSecondPeerIsTurnedAway();
     void peerClosesTheLink();
     void socketErrorsShowTheirBoxes();
+    void voiceMessagesInQuickSuccessionAreAllKeptAndPlayed();
+    void aLongNameFullOfControlCharactersIsCutAndShownClean();
+    void messagesThatCannotBeWrittenGiveOneBoxPerLink();
 };
 
 void TestNetHostile::framesCarryTagLengthAndPayload()
@@ -1118,7 +1121,8 @@ void TestNetHostile::aVoiceFloodIsCountedNotKeptOrPlayed()
     const qint64 seconds = clock.elapsed() / 1000 + 1;
     const int played = p.win.sound.waited("invoice");
     qInfo("%d of %d messages played within %lld s", played, Burst, seconds);
-    QVERIFY(played >= 1 && played <= seconds && played <= 5);
+    // A few at once, then one a second.
+    QVERIFY(played >= 1 && played <= 2 + seconds);
     QVERIFY(p.win.lines().size() <= seconds);
     QCOMPARE(p.win.lines().filter(QRegularExpression("^--- [0-9,]+ more voice messages? of Bert not played ---$")),
              p.win.lines());
@@ -1127,8 +1131,9 @@ void TestNetHostile::aVoiceFloodIsCountedNotKeptOrPlayed()
     QCOMPARE(copies.size(), played);
     QVERIFY(copies.contains(recordings.first()));
     QVERIFY(recordings.contains(p.invoice()));
-    QCOMPARE(QDir(p.win.w->WorkDir()).entryList(QDir::Files).size(),
-             filesBefore.size() + played + int(!filesBefore.contains("invoice.wav")));
+    const qsizetype added = QDir(p.win.w->WorkDir()).entryList(QDir::Files).size() - filesBefore.size();
+    QCOMPARE(added, qsizetype(played + int(!filesBefore.contains("invoice.wav"))));
+    QVERIFY(added <= 5);
     QVERIFY(!testing::control<PictureBox>(p.win.w.get(), "picSend", 1)
                  ->isVisibleTo(testing::control<gamewindow::ChatFrame>(p.win.w.get(), "frmChat")));
     QVERIFY(p.win.n().NetworkGame);
@@ -1267,6 +1272,137 @@ void TestNetHostile::socketErrorsShowTheirBoxes()
     QCOMPARE(testing::control<QPushButton>(side.w.get(), "cmdP2PClose")->text(), QString("Close"));
     side.w->menLanGerman_Click();
     QCOMPARE(testing::control<QPushButton>(side.w.get(), "cmdP2PClose")->text(), QString("Beenden"));
+}
+
+void TestNetHostile::voiceMessagesInQuickSuccessionAreAllKeptAndPlayed()
+{
+    // "Yes" and then "no, wait": announced a few tenths of a second apart, in real time.
+    for (const QList<int> &gaps : {QList<int>{700}, QList<int>{600, 600}}) {
+        RawPeer p;
+        QVERIFY(p.link());
+        keepVoiceMessages(p.win);
+        p.win.clearLines();
+        p.win.sound.clear();
+        QList<QByteArray> recordings{recordingOf(3000, 1)};
+        for (int i = 0; i < gaps.size(); ++i)
+            recordings.append(recordingOf(60 + i, 2 + i));
+        QVERIFY(p.send(voiceFrames(recordings[0]).join()));
+        for (int i = 0; i < gaps.size(); ++i) {
+            QTest::qWait(gaps[i]);
+            QVERIFY(p.send(voiceFrames(recordings[i + 1]).join()));
+        }
+        const int count = int(recordings.size());
+        QVERIFY(QTest::qWaitFor([&] { return p.win.sound.waited("invoice") == count; }, 5000));
+        QList<QByteArray> sorted = recordings;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(copiesOfBert(p.win), sorted);
+        QCOMPARE(p.invoice(), recordings.last());
+        QCOMPARE(p.win.lines(), QStringList());
+    }
+
+    // A second announcement 0.2 s after the first, before its end, drops the first and receives
+    // the second.
+    RawPeer p;
+    QVERIFY(p.link());
+    p.win.clearLines();
+    const QByteArray dropped = recordingOf(4500, 7);
+    QVERIFY(p.send(voiceFrames(dropped).mid(0, 2).join()));
+    QTest::qWait(200);
+    const QByteArray second = recordingOf(60, 8);
+    QVERIFY(p.send(voiceFrames(second).join()));
+    QVERIFY(QTest::qWaitFor([&] { return p.win.sound.waited("invoice") == 1; }, 5000));
+    QCOMPARE(p.invoice(), second);
+    QCOMPARE(p.win.lines(), QStringList{"--- Voice message incomplete, dropped! ---"});
+    QCOMPARE(p.replies("<C>"), 4);
+}
+
+void TestNetHostile::aLongNameFullOfControlCharactersIsCutAndShownClean()
+{
+    RawPeer p;
+    // 5,000 characters: bell, carriage return, line feed, escape and tabs among them.
+    const QByteArray name = "Be\ar\rt\n\x1b" + QByteArray("\tZ").repeated(2496);
+    QVERIFY(p.link(frameOf("<E>", name + "|Freeware Version 2.98")));
+    const QString shown = "Be r t   Z Z";
+    QCOMPARE(p.win.n().Nick[1], shown);
+    QCOMPARE(p.win.lines().first(), "  --- Connected with " + shown + "! ---");
+    QVERIFY(logOf(p.win).contains("  --- Connected with " + shown.toLatin1() + "! ---\r\n"));
+    // The caption with the tally, after the own rename.
+    auto *chat = testing::control<gamewindow::ChatFrame>(p.win.w.get(), "frmChat");
+    auto *line = testing::control<QLineEdit>(p.win.w.get(), "txtSendmessage");
+    QTest::keyClicks(line, "/NICK Anna");
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(chat->title(), "    Won games ->  Anna : 0    " + shown + " : 0 ");
+
+    // Its messages are kept under the clean name, without a box.
+    keepVoiceMessages(p.win);
+    const QByteArray recording = recordingOf(100, 1);
+    QVERIFY(p.send(voiceFrames(recording).join()));
+    QVERIFY(QTest::qWaitFor([&] { return p.win.sound.waited("invoice") == 1; }, 5000));
+    const QStringList copies = QDir(p.win.w->WorkDir()).entryList({shown + "_*.Wav"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(QFile(QDir(p.win.w->WorkDir()).filePath(copies[0])).size(), qint64(recording.size()));
+    QCOMPARE(p.boxes.count(), 0);
+
+    // A rename with control characters: the caption still shows both counts.
+    QVERIFY(p.send(frameOf("<T>", "<" + name.left(12) + "> /NICK K\x1b" "a\rr\nl\a")));
+    QCOMPARE(chat->title(), QString("    Won games ->  Anna : 0    K a r l  : 0 "));
+    // The closing line, and a log free of them.
+    p.peer.disconnectFromHost();
+    QVERIFY(QTest::qWaitFor([&] { return !p.win.n().NetworkGame; }, 5000));
+    QCOMPARE(p.win.lines().last(), QString("--- Connection to K a r l  closed! ---"));
+    const QByteArray log = logOf(p.win);
+    QCOMPARE(log.count('\r'), log.count("\r\n"));
+    QCOMPARE(log.count('\n'), log.count("\r\n"));
+    QVERIFY(!log.contains('\a') && !log.contains('\x1b') && !log.contains('\t'));
+}
+
+void TestNetHostile::messagesThatCannotBeWrittenGiveOneBoxPerLink()
+{
+    RawPeer p;
+    QVERIFY(p.link());
+    keepVoiceMessages(p.win);
+    // A file where the work folder was: nothing can be written there.
+    const QString work = p.win.w->WorkDir();
+    QVERIFY(QDir(work).removeRecursively());
+    QFile blocker(work);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    p.win.clearLines();
+    const QString failed = "The voice message could not be written to " + work + "/invoice.wav: Not a directory";
+    // A burst of ten: every one answered, one box, and a line for the failures after it.
+    QByteArray burst;
+    for (int i = 0; i < 10; ++i)
+        burst += voiceFrames(recordingOf(60, i)).join();
+    QVERIFY(p.send(burst));
+    QVERIFY(QTest::qWaitFor([&] { return p.replies("<C>") == 20; }, 5000));
+    QCOMPARE(p.boxes.count(), 1);
+    QCOMPARE(p.boxes.shown()[0].prompt, failed);
+    QCOMPARE(p.win.lines().filter("could not be written"), QStringList{"--- " + failed + " ---"});
+    // A second later the next failure is a line again; the link goes on.
+    QTest::qWait(1100);
+    QVERIFY(p.send(voiceFrames(recordingOf(60, 10)).join()));
+    QVERIFY(QTest::qWaitFor([&] { return p.win.lines().filter("could not be written").size() == 2; }, 5000));
+    QCOMPARE(p.boxes.count(), 1);
+    QCOMPARE(p.win.sound.waited("invoice"), 0);
+    QVERIFY(p.win.n().NetworkGame);
+    QVERIFY(p.pingAndChat("<Bert> still here"));
+
+    // The next link's first failure is a box of its own.
+    p.peer.disconnectFromHost();
+    QVERIFY(QTest::qWaitFor([&] { return !p.win.n().NetworkGame; }, 5000));
+    p.win.awaitPeer();
+    QTcpSocket again;
+    QByteArray got;
+    QObject::connect(&again, &QTcpSocket::readyRead, [&] { got += again.readAll(); });
+    again.connectToHost(QHostAddress::LocalHost, p.port);
+    QVERIFY(QTest::qWaitFor([&] { return got.size() >= 34; }, 5000));
+    again.write(frameOf("<E>", "Bert|Freeware Version 2.98"));
+    QVERIFY(QTest::qWaitFor([&] { return p.win.n().HandshakeDone; }, 5000));
+    // Past the voice budget's bound of the burst.
+    QTest::qWait(1000);
+    again.write(voiceFrames(recordingOf(60, 11)).join());
+    QVERIFY(QTest::qWaitFor([&] { return p.boxes.count() == 2; }, 5000));
+    QCOMPARE(p.boxes.shown()[1].prompt, failed);
 }
 
 QTEST_MAIN(TestNetHostile)

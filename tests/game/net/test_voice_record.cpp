@@ -1,6 +1,8 @@
 // Voice messages: push-to-talk against the private sound server and with none, the quick click,
 // the repeat label, F9 and the online lamp, and the archive copies with their names.
 #include "ChatFixture.h"
+#include "NetFixture.h"
+#include "common/ScriptedMsgBoxes.h"
 
 #include <QElapsedTimer>
 #include "platform/HeldKey.h"
@@ -15,6 +17,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 bool silentServer() { return qEnvironmentVariable("PULSE_SERVER").contains("nonexistent"); }
@@ -229,6 +232,47 @@ private slots:
         QCOMPARE(names.size(), 2);
         QVERIFY(names[0].startsWith("Bert_") && names[1].startsWith("Bert_"));
         QCOMPARE(readAll(f.work(names[1])), pattern(20));
+    }
+    void aPressWhileTheMessageIsOnItsWayStartsNothing()
+    {
+        if (!privateServer())
+            QSKIP("needs the private sound server (PULSE_SERVER, scripts/test.sh)");
+        ScriptedMsgBoxes boxes;
+        NetSide red("Anna", true);
+        NetSide yellow("Bert", false);
+        const uint16_t port = freePort();
+        red.host(port);
+        yellow.join(port);
+        QVERIFY(QTest::qWaitFor([&] { return red.n().HandshakeDone && yellow.n().HandshakeDone; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return yellow.w->rec->received.count("<E>") == 2; }, 10000));
+        // The release records on for a while (a second in the game): "yes", and "no, wait" pressed
+        // and released within that while.
+        yellow.w->setDelay([](int16_t) { QTest::qWait(400); });
+        auto *record = testing::control<QLabel>(yellow.w.get(), "lblRecord");
+        const QString outvoice = QDir(yellow.w->WorkDir()).filePath("outvoice.wav");
+        QTest::mousePress(record, Qt::LeftButton);
+        QTest::qWait(400);
+        QTimer::singleShot(100, record, [&] { QTest::mousePress(record, Qt::LeftButton); });
+        QTimer::singleShot(300, record, [&] { QTest::mouseRelease(record, Qt::LeftButton); });
+        QTest::mouseRelease(record, Qt::LeftButton);
+        const QByteArray first = readAll(outvoice);
+        QVERIFY2(first.size() > 44, qPrintable(QString::number(first.size())));
+        // And once more right after, while the message is on its way.
+        QVERIFY(!record->isEnabled());
+        QTest::mousePress(record, Qt::LeftButton);
+        QTest::mouseRelease(record, Qt::LeftButton);
+        QCOMPARE(readAll(outvoice), first);
+        QCOMPARE(testing::control<gamewindow::ChatFrame>(yellow.w.get(), "frmChat")->MCI().mode(),
+                 platform::WaveRecorder::Mode::NotOpen);
+
+        // The first message goes out alone and arrives whole; then Record works again.
+        QVERIFY(QTest::qWaitFor([&] { return red.sound.waited("invoice") == 1; }, 10000));
+        QCOMPARE(readAll(QDir(red.w->WorkDir()).filePath("invoice.wav")), first);
+        QVERIFY(QTest::qWaitFor([&] { return record->isEnabled(); }, 5000));
+        QCOMPARE(yellow.w->rec->sent.filter(QRegularExpression("^<V")),
+                 (QStringList{"<V>" + QString::number(first.size()), "<VA"}));
+        QCOMPARE(red.lines().filter("Voice message"), QStringList());
+        QCOMPARE(boxes.count(), 0);
     }
 };
 

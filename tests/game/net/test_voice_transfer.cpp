@@ -293,20 +293,24 @@ private slots:
         QVERIFY(!testing::control<gamewindow::PictureBox>(f.w.get(), "picSend", 1)->isVisibleTo(f.chat()));
         QCOMPARE(f.n().TotalIn, 0);
 
-        // German, and the next message into a usable folder plays again.
+        // The link's next failure is a line, here in German, and the next message into a usable
+        // folder plays again.
         boxes.clear();
         f.w->menLanGerman_Click();
         f.n().KeepVoice = false;
         f.w->net().ReceiveVoiceAnnounce("100");
         f.w->net().GetSB(block);
         f.w->net().ReceiveVoiceComplete();
-        QCOMPARE(boxes.count(), 1);
-        QVERIFY(boxes.shown()[0].prompt.startsWith("Die Sprachnachricht konnte nicht in "));
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(testing::control<platform::RichTextBox>(f.w.get(), "txtInMessage")
+                    ->text()
+                    .contains("--- Die Sprachnachricht konnte nicht in " + f.dataHome.filePath("file/Ostrel/invoice.wav")
+                              + " geschrieben werden: "));
         f.w->setWorkDir(f.dataHome.path());
         f.w->net().ReceiveVoiceAnnounce("100");
         f.w->net().GetSB(block);
         f.w->net().ReceiveVoiceComplete();
-        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.count(), 0);
         QCOMPARE(f.sound.waited("invoice"), 1);
     }
 
