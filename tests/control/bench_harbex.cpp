@@ -2,7 +2,7 @@
 // the round trip of a 9-byte frame, and 1 MB sent as 2,000-byte frames where every frame waits
 // for the completion of the one before (SendComplete, or bytesWritten for the bare socket).
 // The controls are loaded and driven through the published interface only. Prints the medians
-// of 9 rounds and the median ratio of each pair of figures. Not a test: run it by hand (see README).
+// of 9 rounds and the median ratio of each pair of figures. Not a test: run it by hand (see docs/benchmarks.md).
 #include "common/BenchTools.h"
 #include "HxHost.h"
 

@@ -5,7 +5,7 @@
 // bytes in blocks of 2,000 bytes and waits for the "<C>" of every block. The same messages go
 // to a bare acknowledger, a child process that answers every block at once, round by round in
 // turn with the game. Prints the medians of the rounds: MB/s of each, the time of one block, and
-// the median of the rounds' ratios. Needs Xvfb and xdotool. Not a test: run it by hand (see README).
+// the median of the rounds' ratios. Needs Xvfb and xdotool. Not a test: run it by hand (see docs/benchmarks.md).
 #include "common/BenchTools.h"
 #include "common/FreePort.h"
 
