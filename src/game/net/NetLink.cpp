@@ -92,8 +92,7 @@ void NetSession::helloOverdue()
     for (const int16_t client : m_admission.overdue()) {
         // Its end comes as the control closes it; one the control no longer knows ends here.
         turnAway(client);
-        const std::vector<int16_t> still = m_admission.greeting();
-        if (std::find(still.cbegin(), still.cend(), client) != still.cend())
+        if (m_admission.greets(client))
             m_admission.end(client);
     }
     watchHello();

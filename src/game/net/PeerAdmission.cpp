@@ -91,7 +91,7 @@ PeerAdmission::Frames PeerAdmission::frames(int16_t client) const
         return Frames::Act;
     if (client == m_client && m_state == State::Pausing)
         return Frames::Wait;
-    if (findGreeter(client) != m_greeting.cend())
+    if (greets(client))
         return m_state == State::Pausing ? Frames::Wait : Frames::Hello;
     return Frames::Dropped;
 }

@@ -99,8 +99,9 @@ public:
     // A connection has ended.
     Ended end(int16_t client);
 
-    // The connections greeting, oldest first.
+    // The connections greeting, oldest first; whether one of them is `client`.
     std::vector<int16_t> greeting() const;
+    bool greets(int16_t client) const { return findGreeter(client) != m_greeting.cend(); }
     // Milliseconds until the next hello is due (0 or less: overdue); none while nobody greets.
     std::optional<qint64> nextHelloDueIn() const;
     // The connections greeting whose hello is overdue.
