@@ -169,6 +169,7 @@ private:
     ArrivalBuffer m_arrivals;        // the received bytes not yet taken, per client
     int m_arrivalDepth = 0;          // dispatcher runs nested in one another
     bool m_errorBoxOpen = false;     // a socket error's box is waiting for the user
+    bool m_closingHere = false;      // this side closes the link: its connections end unheard
     PeerAdmission m_admission;       // who may link
     QTimer m_helloTimer;             // closes a connection greeting when its "<E>" is overdue
     PeerBudget m_peerLines;          // the peer's lines shown a second

@@ -277,6 +277,7 @@ private slots:
     void voiceMessagesAtAPersonsPaceAreAllKeptAndPlayed();
     void aSecondPeerIsTurnedAway();
     void peerClosesTheLink();
+    void whatCameBeforeThePeersCloseIsActedOnOrCounted();
     void socketErrorsShowTheirBoxes();
     void voiceMessagesInQuickSuccessionAreAllKeptAndPlayed();
     void aLongNameFullOfControlCharactersIsCutAndShownClean();
@@ -1244,6 +1245,39 @@ void TestNetHostile::peerClosesTheLink()
     QCOMPARE(testing::control<gamewindow::OnlineLamp>(p.win.w.get(), "shpOnlineLamp")->fillColor(), 0xE0E0E0);
     QVERIFY(testing::control<QAction>(p.win.w.get(), "menIP")->isEnabled());
     QVERIFY(p.win.s().GameRunning);
+}
+
+void TestNetHostile::whatCameBeforeThePeersCloseIsActedOnOrCounted()
+{
+    // 20 lines and 5 whole messages, the peer gone 50 ms later; each message takes 300 ms to
+    // play, as a short one does, so the close comes while the first still plays.
+    RawPeer p;
+    QVERIFY(p.link());
+    keepVoiceMessages(p.win);
+    p.win.clearLines();
+    p.win.sound.clear();
+    p.win.sound.duringPlay = [](const QString &path, bool wait) {
+        if (wait && path.contains("invoice"))
+            QTest::qWait(300);
+    };
+    QByteArray burst;
+    for (int i = 0; i < 20; ++i)
+        burst += frameOf("<T>", "<Bert> line " + QByteArray::number(i));
+    for (int i = 0; i < 5; ++i)
+        burst += voiceFrames(recordingOf(3000, i)).join();
+    p.peer.write(burst);
+    QTimer::singleShot(50, &p.peer, [&] { p.peer.disconnectFromHost(); });
+    QVERIFY(QTest::qWaitFor([&] { return !p.win.n().NetworkGame; }, 10000));
+    const QStringList lines = p.win.lines();
+    QCOMPARE(lines.last(), QString("--- Connection to Bert closed! ---"));
+    qint64 shownOrCounted = 0, voices = p.win.sound.waited("invoice");
+    for (const QString &line : lines.mid(0, lines.size() - 1)) {
+        shownOrCounted += line.startsWith("<Bert> line ") ? 1 : heldIn(line);
+        voices += voicesHeldIn(line);
+    }
+    QCOMPARE(shownOrCounted, 20);
+    QCOMPARE(voices, 5);
+    QCOMPARE(copiesOfBert(p.win).size(), p.win.sound.waited("invoice"));
 }
 
 void TestNetHostile::socketErrorsShowTheirBoxes()
