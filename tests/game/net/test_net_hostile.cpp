@@ -273,6 +273,7 @@ private slots:
     void framesInsideALongPauseComeAfterTheLinkAndNameThePeer();
     void aPeerLinkingRightAfterTheLastGetsAllItsLinesShown();
     void chatAndRenameFloodsAreCountedNotShown();
+    void linesBeyondTheBudgetAreCountedInTheOrderTheyCame();
     void aVoiceFloodIsCountedNotKeptOrPlayed();
     void voiceMessagesAtAPersonsPaceAreAllKeptAndPlayed();
     void aSecondPeerIsTurnedAway();
@@ -1079,6 +1080,33 @@ void TestNetHostile::chatAndRenameFloodsAreCountedNotShown()
     QVERIFY(p.win.sound.count("nickchan") <= 30);
     QVERIFY(p.win.n().NetworkGame);
     QCOMPARE(p.boxes.count(), 0);
+}
+
+void TestNetHostile::linesBeyondTheBudgetAreCountedInTheOrderTheyCame()
+{
+    // 40 lines at 20 a second: when a line shows, every line before it is shown or counted.
+    RawPeer p;
+    QVERIFY(p.link());
+    p.win.clearLines();
+    for (int i = 0; i < 40; ++i) {
+        QVERIFY(p.send(frameOf("<T>", "<Bert> line " + QByteArray::number(i))));
+        QTest::qWait(50);
+    }
+    qint64 accounted = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        accounted = 0;
+        for (const QString &line : p.win.lines())
+            accounted += heldIn(line) + (line.startsWith("<Bert> line ") ? 1 : 0);
+        return accounted == 40;
+    }, 5000));
+    accounted = 0;
+    for (const QString &line : p.win.lines()) {
+        if (line.startsWith("<Bert> line "))
+            QCOMPARE(line, "<Bert> line " + QString::number(accounted++));
+        else
+            accounted += heldIn(line);
+    }
+    QVERIFY(p.win.lines().size() < 40);
 }
 
 void TestNetHostile::aVoiceFloodIsCountedNotKeptOrPlayed()
