@@ -210,18 +210,18 @@ void NetSession::handshake(const QString &Payload, bool first)
         return;
     const QString bar = QStringLiteral("|");
     s.Nick[1] = peerName(zeptools::GetItem(Payload, bar, 1));
-    const QString peerVersion = zeptools::GetItem(Payload, bar, 2);
+    const QString version = peerVersion(zeptools::GetItem(Payload, bar, 2));
     AddChatLine(m_game.English ? QStringLiteral("  --- Connected with ") + s.Nick[1] + QStringLiteral("! ---")
                           : QStringLiteral("  --- Verbunden mit ") + s.Nick[1] + QStringLiteral("! ---"));
     s.PeerNameAtConnect = s.Nick[1];
     s.HandshakeDone = true;
     SendPacket(framing::packet(Tag::Hello, s.Nick[0] + bar + versionText()));
     m_ui.SetLampColor(s.KeepVoice ? 0xFFFF : 0xFF);
-    if (peerVersion != versionText())
+    if (version != versionText())
         AddChatLine(m_game.English ? QStringLiteral("--- Attention! - ") + s.Nick[1] + QStringLiteral(" is using version: ")
-                                    + peerVersion + QStringLiteral(". You are using: ") + versionText()
+                                    + version + QStringLiteral(". You are using: ") + versionText()
                                     + QStringLiteral(" ---")
-                              : QStringLiteral("--- Achtung! - ") + s.Nick[1] + QStringLiteral(" spielt mit: ") + peerVersion
+                              : QStringLiteral("--- Achtung! - ") + s.Nick[1] + QStringLiteral(" spielt mit: ") + version
                                     + QStringLiteral(". Das hier laufende Programm ist: ") + versionText()
                                     + QStringLiteral(" ---"));
     m_ui.Playsound(QStringLiteral("p2pstart"), false);

@@ -281,7 +281,7 @@ private slots:
     void whatCameBeforeThePeersCloseIsActedOnOrCounted();
     void socketErrorsShowTheirBoxes();
     void voiceMessagesInQuickSuccessionAreAllKeptAndPlayed();
-    void aLongNameFullOfControlCharactersIsCutAndShownClean();
+    void aLongNameOrVersionFullOfControlCharactersIsCutAndShownClean();
     void messagesThatCannotBeWrittenGiveOneBoxPerLink();
 };
 
@@ -1378,16 +1378,22 @@ void TestNetHostile::voiceMessagesInQuickSuccessionAreAllKeptAndPlayed()
     QCOMPARE(p.replies("<C>"), 4);
 }
 
-void TestNetHostile::aLongNameFullOfControlCharactersIsCutAndShownClean()
+void TestNetHostile::aLongNameOrVersionFullOfControlCharactersIsCutAndShownClean()
 {
     RawPeer p;
     // 5,000 characters: bell, carriage return, line feed, escape and tabs among them.
     const QByteArray name = "Be\ar\rt\n\x1b" + QByteArray("\tZ").repeated(2496);
-    QVERIFY(p.link(frameOf("<E>", name + "|Freeware Version 2.98")));
+    // And a version as long, cut as a name is.
+    const QByteArray version = "Freeware\tVersion\r\n9.99" + QByteArray("\x1bx").repeated(2490);
+    QVERIFY(p.link(frameOf("<E>", name + "|" + version)));
     const QString shown = "Be r t   Z Z";
     QCOMPARE(p.win.n().Nick[1], shown);
     QCOMPARE(p.win.lines().first(), "  --- Connected with " + shown + "! ---");
     QVERIFY(logOf(p.win).contains("  --- Connected with " + shown.toLatin1() + "! ---\r\n"));
+    const QString attention = "--- Attention! - " + shown + " is using version: Freeware Version  9.99"
+                            + QString(" x").repeated(9) + ". You are using: Freeware Version 2.98 ---";
+    QCOMPARE(p.win.lines().mid(1, 1), QStringList{attention});
+    QVERIFY(logOf(p.win).contains(attention.toLatin1() + "\r\n"));
     // The caption with the tally, after the own rename.
     auto *chat = testing::control<gamewindow::ChatFrame>(p.win.w.get(), "frmChat");
     auto *line = testing::control<QLineEdit>(p.win.w.get(), "txtSendmessage");
