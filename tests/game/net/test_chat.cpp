@@ -133,6 +133,24 @@ private slots:
         QCOMPARE(f.sound.count("nickchan"), 2);
     }
 
+    void namesWithAmpersandsShowInTheCaptionAsTheyAre()
+    {
+        ChatFixture f;
+        f.n().Nick = {"Anna", "R&&D"};
+        auto *txtSendmessage = testing::control<QLineEdit>(f.w.get(), "txtSendmessage");
+        txtSendmessage->setText("/NICK A&B");
+        QTest::keyClick(txtSendmessage, Qt::Key_Return);
+        // What the frame paints: "&" marks a shortcut, "&&" stands for one "&".
+        QString shown;
+        const QString title = f.chat()->title();
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            if (title[i] == '&' && ++i == title.size())
+                break;
+            shown += title[i];
+        }
+        QCOMPARE(shown, QStringLiteral("    Won games ->  A&B : 0    R&&D : 0 "));
+    }
+
     void onlyALeadingNickCommandWithANameRenames()
     {
         ChatFixture f;
