@@ -118,6 +118,8 @@ private:
     // The "<E>" step; `first`: the first hello, whose pause ends the handshake with `Connected`
     // only when that connection is still there.
     void handshake(const QString &Payload, bool first);
+    // A connection greeting while another's handshake pauses: a hello of it in hand is noted.
+    void noteWaitingHello(int16_t client, quint64 stream);
     // Connections whose frames waited for a handshake that failed: their frames are walked anew.
     void resumeGreeting();
     // A new link starts with nothing counted or paced from the last.

@@ -269,6 +269,7 @@ private slots:
     void theWaitEndsWithAHelloNotWithABareConnection();
     void aJoinerTurnedAwayIsToldAtOnce();
     void aPeerGoneInsideTheHandshakesPauseLeavesNoTrace();
+    void aHelloWaitingBehindAnothersPauseIsJudgedWhenThePauseEnds();
     void aJoinerWhoseHostLeavesInsideItsPauseIsToldAtOnce();
     void framesInsideALongPauseComeAfterTheLinkAndNameThePeer();
     void aPeerLinkingRightAfterTheLastGetsAllItsLinesShown();
@@ -946,6 +947,58 @@ void TestNetHostile::aPeerGoneInsideTheHandshakesPauseLeavesNoTrace()
     QVERIFY(!logOf(win).contains("Ghost"));
     QCOMPARE(logHeaders(win), 1);
     QCOMPARE(logFooters(win), 1);
+}
+
+void TestNetHostile::aHelloWaitingBehindAnothersPauseIsJudgedWhenThePauseEnds()
+{
+    const QByteArray ghost = frameOf("<E>", "Ghost|Freeware Version 2.98");
+    const QByteArray bert = frameOf("<E>", "Bert|Freeware Version 2.98");
+    // Connects and waits for the greeting (or the close of one turned away).
+    const auto greeted = [](QTcpSocket &socket, uint16_t port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return spinFor([&] {
+            return socket.bytesAvailable() >= 34 || socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    // Bert's hello comes inside the ghost's pause, and the ghost leaves inside it.
+    const auto bertLinks = [&](NetSide &win, QTcpSocket &bertSocket) {
+        return QTest::qWaitFor([&] { return win.n().HandshakeDone; }, 8000) && win.n().Nick[1] == "Bert"
+            && win.lines() == QStringList{"  --- Connected with Bert! ---"}
+            && bertSocket.state() == QAbstractSocket::ConnectedState;
+    };
+    {
+        // All places taken for over 3 s; then newer connections come while Bert's hello waits:
+        // a silent one gives its place, not Bert.
+        NetSide win{"Anna", true};
+        win.w->setDelay([](int16_t) { QTest::qWait(1000); });
+        const uint16_t port = freePort();
+        win.host(port);
+        QTcpSocket ghostSocket, bertSocket, silent1, silent2, late1, late2;
+        for (QTcpSocket *socket : {&ghostSocket, &bertSocket, &silent1, &silent2})
+            QVERIFY(greeted(*socket, port));
+        QTest::qWait(int(gamenet::PeerAdmission::StaleGreetingMs) + 100);
+        ghostSocket.write(ghost);
+        QTimer::singleShot(100, &bertSocket, [&] { bertSocket.write(bert); });
+        QTimer::singleShot(200, &late1, [&] { late1.connectToHost(QHostAddress::LocalHost, port); });
+        QTimer::singleShot(350, &late2, [&] { late2.connectToHost(QHostAddress::LocalHost, port); });
+        QTimer::singleShot(600, &ghostSocket, [&] { ghostSocket.abort(); });
+        QVERIFY(bertLinks(win, bertSocket));
+    }
+    {
+        // Bert's own deadline passes while its hello waits.
+        NetSide win{"Anna", true};
+        win.w->setDelay([](int16_t) { QTest::qWait(1500); });
+        win.w->net().setHelloDeadline(std::chrono::milliseconds(1200));
+        const uint16_t port = freePort();
+        win.host(port);
+        QTcpSocket ghostSocket, bertSocket;
+        QVERIFY(greeted(ghostSocket, port));
+        QVERIFY(greeted(bertSocket, port));
+        ghostSocket.write(ghost);
+        QTimer::singleShot(300, &bertSocket, [&] { bertSocket.write(bert); });
+        QTimer::singleShot(1300, &ghostSocket, [&] { ghostSocket.abort(); });
+        QVERIFY(bertLinks(win, bertSocket));
+    }
 }
 
 void TestNetHostile::aJoinerWhoseHostLeavesInsideItsPauseIsToldAtOnce()
