@@ -141,13 +141,7 @@ private slots:
         txtSendmessage->setText("/NICK A&B");
         QTest::keyClick(txtSendmessage, Qt::Key_Return);
         // What the frame paints: "&" marks a shortcut, "&&" stands for one "&".
-        QString shown;
-        const QString title = f.chat()->title();
-        for (qsizetype i = 0; i < title.size(); ++i) {
-            if (title[i] == '&' && ++i == title.size())
-                break;
-            shown += title[i];
-        }
+        const QString shown = f.chat()->title().replace("&&", "\x01").remove('&').replace('\x01', '&');
         QCOMPARE(shown, QStringLiteral("    Won games ->  A&B : 0    R&&D : 0 "));
     }
 
