@@ -1,6 +1,7 @@
 #include "support/IniHandler.h"
 
 #include "platform/Profile.h"
+#include "support/NotKept.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +102,7 @@ QString settingsPathFor(const QString &programFolder, bool portable)
                                .filePath(QStringLiteral("Ostrel"));
     // A folder that cannot be made (a path the file system cannot hold, a file in its place, no
     // rights) keeps no settings: the player is told once, and the saves fail without a box each.
-    if (!QDir().mkpath(folder) || !canWrite(folder))
+    if (support::undecodablePath(folder) || !QDir().mkpath(folder) || !canWrite(folder))
         SettingsFolderProblem = folder;
     const QString own = QDir(folder).filePath(QStringLiteral("Ostrel.ini"));
     if (QFileInfo(beside).isFile() && ownCopyMissing(own, beside)) {

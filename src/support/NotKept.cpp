@@ -7,6 +7,8 @@
 
 namespace support {
 
+bool undecodablePath(const QString &path) { return path.contains(QChar::ReplacementCharacter); }
+
 void tellIfSettingsNotSaved(bool english)
 {
     const std::optional<IniHandler::WriteFailure> failure = IniHandler::takeWriteFailure();

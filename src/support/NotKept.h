@@ -8,6 +8,11 @@ namespace support {
 
 enum class KeptIn { Settings, DialogueLog };
 
+// A folder path that came from bytes that are not UTF-8 (a home folder named in another
+// encoding): Qt shows such bytes as U+FFFD, and the path it gives names another folder than
+// the user's. Nothing is kept there, and no stray folder is made for it.
+bool undecodablePath(const QString &path);
+
 // After the settings were written on one occasion (exit, the connection dialog, the language
 // choice): a box when a write failed, naming the file and the cause. Nothing when all went
 // well, or when the settings folder was already reported unusable at start.

@@ -60,7 +60,7 @@ void Ostrel::Form_Load()
         });
     });
     // An existing folder is no failure; one that cannot be made is told once the language is known.
-    const bool workDirMade = QDir().mkpath(m_workDir);
+    const bool workDirMade = !support::undecodablePath(m_workDir) && QDir().mkpath(m_workDir);
     s.FormLoading = true;
     zeptools::CenterForm(this);
     m_random.reseed(uint64_t(QDateTime::currentMSecsSinceEpoch()));

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace gamewindow;
 
 namespace {
@@ -89,6 +92,7 @@ private slots:
     void firstStartAsksForTheLanguageBeforeTheMainWindowLoads();
     void firstStartWithTheUkFlagShowsTheEnglishWording();
     void languageWindowClosedWithoutChoiceWritesNothing();
+    void aSettingsFolderWhosePathIsNotUtf8IsToldOnce();
     void storedLanguageSkipsTheQuestion_data();
     void storedLanguageSkipsTheQuestion();
     void languageWindowLayoutAndTexts();
@@ -143,6 +147,28 @@ void TestTitle::firstStartWithTheUkFlagShowsTheEnglishWording()
     QVERIFY(asked);
     QVERIFY(englishShown);
     QCOMPARE(s.languageAtLoad, QStringLiteral("ENGLISH"));
+}
+
+void TestTitle::aSettingsFolderWhosePathIsNotUtf8IsToldOnce()
+{
+    StartUp s;
+    const QByteArray home = QFile::encodeName(s.dir.path()) + "/j\xfcrgen";
+    QCOMPARE(::mkdir(home.constData(), 0700), 0);
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home);
+    ScriptedMsgBoxes boxes;
+    TitleHooks h = s.hooks([&](ChooseLanguage &d) { d.picFlag_Click(1); });
+    h.portable = false;
+    s.run(h);
+    qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].prompt, "Settings and high scores cannot be kept in the folder " + s.dir.path()
+                                          + "/j" + QChar::ReplacementCharacter + "rgen/Ostrel");
+    // No folder of a name the user never gave is made in its place.
+    const QByteArray stray = QFile::encodeName(s.dir.path()) + "/j\xef\xbf\xbdrgen";
+    QVERIFY(::access(stray.constData(), F_OK) != 0);
+    QVERIFY(::access((home + "/Ostrel").constData(), F_OK) != 0);
+    ::rmdir(home.constData());
 }
 
 void TestTitle::languageWindowClosedWithoutChoiceWritesNothing()
