@@ -198,7 +198,12 @@ void prepareProgramFolder(const QString &from, const QString &to, uint16_t port)
 {
     const QDir source(from);
     for (const QString &name : source.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        // The executable is copied, since the program finds its folder beside its real path.
+        // The settings file is the benchmark's own, written below: a link would let the program
+        // write through it into the player's settings in the build.
+        if (name.compare("Ostrel.ini", Qt::CaseInsensitive) == 0)
+            continue;
+        // The executable is copied, since the program finds its folder beside its real path; the
+        // rest is only read.
         const bool ok = name == "Ostrel" ? QFile::copy(source.filePath(name), QDir(to).filePath(name))
                                          : QFile::link(source.filePath(name), QDir(to).filePath(name));
         if (!ok)

@@ -1,6 +1,7 @@
 // Start-up: the settings file next to the program, the language question on the first start,
 // the title's wording, the main window loaded while the title is hidden and shown after the wait.
 #include "WindowTestTools.h"
+#include "common/FileSizeLimit.h"
 #include "common/ScriptedMsgBoxes.h"
 #include "game/window/ChooseLanguage.h"
 #include "game/window/QorTitle.h"
@@ -93,6 +94,7 @@ private slots:
     void firstStartWithTheUkFlagShowsTheEnglishWording();
     void languageWindowClosedWithoutChoiceWritesNothing();
     void aSettingsFolderWhosePathIsNotUtf8IsToldOnce();
+    void aLanguageChoiceThatCannotBeSavedIsTold();
     void storedLanguageSkipsTheQuestion_data();
     void storedLanguageSkipsTheQuestion();
     void languageWindowLayoutAndTexts();
@@ -169,6 +171,21 @@ void TestTitle::aSettingsFolderWhosePathIsNotUtf8IsToldOnce()
     QVERIFY(::access(stray.constData(), F_OK) != 0);
     QVERIFY(::access((home + "/Ostrel").constData(), F_OK) != 0);
     ::rmdir(home.constData());
+}
+
+void TestTitle::aLanguageChoiceThatCannotBeSavedIsTold()
+{
+    StartUp s;
+    ScriptedMsgBoxes boxes;
+    TitleHooks h = s.hooks([&](ChooseLanguage &d) {
+        FileSizeLimit full(5);
+        d.picFlag_Click(0);
+    });
+    s.run(h);
+    QVERIFY(!QFile::exists(s.iniFile()));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].prompt, "Die Einstellungen und Bestenliste konnten nicht in " + s.iniFile()
+                                          + " gespeichert werden: File too large");
 }
 
 void TestTitle::languageWindowClosedWithoutChoiceWritesNothing()
