@@ -71,11 +71,12 @@ struct FileTrouble {
 
 QString fileTroubleText(const FileTrouble &t, bool english)
 {
-    const QString &cause = t.cause;
     if (english)
-        return QStringLiteral("The file ") + t.file + (t.writing ? QStringLiteral(" could not be written: ") : QStringLiteral(" could not be read: ")) + cause;
+        return QStringLiteral("The file ") + t.file
+            + (t.writing ? QStringLiteral(" could not be written: ") : QStringLiteral(" could not be read: ")) + t.cause;
     return QStringLiteral("Die Datei ") + t.file
-        + (t.writing ? QStringLiteral(" konnte nicht geschrieben werden: ") : QStringLiteral(" konnte nicht gelesen werden: ")) + cause;
+        + (t.writing ? QStringLiteral(" konnte nicht geschrieben werden: ") : QStringLiteral(" konnte nicht gelesen werden: "))
+        + t.cause;
 }
 } // namespace
 
@@ -87,7 +88,6 @@ QString gatewayInRouteFile(const QString &path, QString *readError)
             *readError = file.errorString();
         return QString();
     }
-
     qint64 total = 0;
     while (!file.atEnd() && total < MaxRouteFileBytes) {
         QByteArray raw = file.readLine(MaxRouteLine + 2);
