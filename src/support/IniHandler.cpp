@@ -100,11 +100,12 @@ QString settingsPathFor(const QString &programFolder, bool portable)
         return beside;
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
                                .filePath(QStringLiteral("Ostrel"));
-    // A folder that cannot be made (a path the file system cannot hold, a file in its place, no
-    // rights) keeps no settings: the player is told once, and the saves fail without a box each.
-    if (support::undecodablePath(folder) || !QDir().mkpath(folder) || !canWrite(folder))
-        SettingsFolderProblem = folder;
     const QString own = QDir(folder).filePath(QStringLiteral("Ostrel.ini"));
+    // A folder that cannot be made (a path the file system cannot hold, a file in its place, no
+    // rights), or that is read-only without a writable file in it, keeps no settings: the player
+    // is told once, and the saves fail without a box each.
+    if (support::undecodablePath(folder) || !QDir().mkpath(folder) || (!canWrite(folder) && !canWrite(own)))
+        SettingsFolderProblem = folder;
     if (QFileInfo(beside).isFile() && ownCopyMissing(own, beside)) {
         copySource = beside;
         // Failing here is no loss: the program folder's file is read until a later write makes the copy.

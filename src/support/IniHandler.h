@@ -31,8 +31,8 @@ bool WriteIni(const QString &section, const QString &key, const QString &value);
 // write tries the copy again first.
 QString settingsPathFor(const QString &programFolder, bool portable = true);
 
-// The user's settings folder when settingsPathFor could not make it or may not write it;
-// empty otherwise.
+// The user's settings folder when settingsPathFor could not make it, or when neither it nor the
+// settings file in it may be written; empty otherwise.
 inline QString SettingsFolderProblem;
 
 struct WriteFailure {
