@@ -271,6 +271,13 @@ int main(int argc, char **argv)
     if (!QDir().mkpath(program) || !QDir().mkpath(home))
         fail("no temporary folder");
     const uint16_t port = freePort();
+    // The player's settings in the build stay as they are, whatever the benchmark does.
+    const QString buildSettings = QDir(qEnvironmentVariable("OSTREL_PROGRAM_DIR")).filePath("Ostrel.ini");
+    const auto settingsBytes = [&] {
+        QFile f(buildSettings);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const QByteArray settingsBefore = settingsBytes();
     prepareProgramFolder(qEnvironmentVariable("OSTREL_PROGRAM_DIR"), program, port);
 
     QProcess xvfb;
@@ -335,6 +342,8 @@ int main(int argc, char **argv)
     toAcknowledger.socket.disconnectFromHost();
     acknowledger.waitForFinished(2000);
     stopChildren();
+    if (settingsBytes() != settingsBefore)
+        fail("the build's Ostrel.ini was changed");
 
     const double g = benchtools::median(gameMs);
     const double b = benchtools::median(bareMs);
