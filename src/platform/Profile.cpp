@@ -9,6 +9,12 @@
 #include <optional>
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -132,26 +138,93 @@ Lookup find(const QByteArray &bytes, const std::vector<Line> &lines, const QStri
 
 enum class FileState { Missing, Read, Unreadable };
 
-FileState readProfile(const QString &path, QByteArray &bytes)
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+void setCause(QString *cause, const QString &text)
+{
+    if (cause)
+        *cause = text;
+}
+
+FileState readProfile(const QString &path, QByteArray &bytes, QString *cause = nullptr)
 {
     bytes.clear();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        setCause(cause, errnoText(ENOENT));
         return FileState::Unreadable;
+    }
     const QFileInfo info(path);
-    if (!info.exists())
-        return info.isSymLink() ? FileState::Unreadable : FileState::Missing;
+    if (!info.exists()) {
+        if (!info.isSymLink())
+            return FileState::Missing;
+        setCause(cause, errnoText(ENOENT));
+        return FileState::Unreadable;
+    }
     // Only regular files: a folder fails, and a pipe or device would block or never end.
-    if (!info.isFile())
+    if (!info.isFile()) {
+        setCause(cause, info.isDir() ? errnoText(EISDIR) : QStringLiteral("not a regular file"));
         return FileState::Unreadable;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        setCause(cause, file.errorString());
         return FileState::Unreadable;
+    }
     bytes = file.read(ProfileMaxBytes + 1);
     if (bytes.size() > ProfileMaxBytes || file.error() != QFileDevice::NoError) {
+        setCause(cause, bytes.size() > ProfileMaxBytes ? errnoText(EFBIG) : file.errorString());
         bytes.clear();
         return FileState::Unreadable;
     }
     return FileState::Read;
+}
+
+bool writeAt(int fd, const char *data, qint64 size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// A file we may write in a folder we may not: no new file can take its place, so it is
+// rewritten where it is, and it is the only copy. The part beyond the old length is written
+// first: if that fails, cutting the file back to its old length gives the old file byte for
+// byte. Only when the room is taken is the old part overwritten, which needs no new room.
+bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString *cause)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setCause(cause, errnoText(errno));
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    const off_t old = st.st_size;
+    const qint64 size = bytes.size();
+    if (ok && size > old && !writeAt(fd, bytes.constData() + old, size - old, old)) {
+        const int error = errno;
+        (void)!::ftruncate(fd, old);
+        errno = error;
+        ok = false;
+    }
+    ok = ok && writeAt(fd, bytes.constData(), qMin<qint64>(size, old), 0);
+    ok = ok && (size >= old || ::ftruncate(fd, off_t(size)) == 0);
+    const int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        setCause(cause, errnoText(error ? error : errno));
+    return ok;
 }
 
 // What the original call saw was a C string on one line: it ends at a NUL, and a line break
@@ -195,15 +268,42 @@ int profileGetString(const QString &section, const QString &key, const QString &
     return count;
 }
 
+bool profileReplaceFile(const QString &path, const QByteArray &bytes, QString *cause)
+{
+    QSaveFile file(path);
+    // Unbuffered, so that a full disk shows in the write's own result: a failure that shows only
+    // at the flush inside commit() is not always reported, and the short file would replace the
+    // old one. The new file takes the old one's place only when every byte went out.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        errno = 0;
+        const bool written = file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
+        // The system's own reason: the file's error text after a failed write is often "Unknown error".
+        const int error = errno;
+        if (written && file.commit())
+            return true;
+        setCause(cause, written || error == 0 ? file.errorString() : errnoText(error));
+        file.cancelWriting();
+        return false;
+    }
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (info.isFile() && info.isWritable() && folder.exists() && !folder.isWritable())
+        return rewriteInPlace(path, bytes, cause);
+    setCause(cause, file.errorString());
+    return false;
+}
+
 bool profileWriteString(const QString &section, const QString &key, const QString &value,
-                        const QString &path)
+                        const QString &path, QString *cause)
 {
     QByteArray bytes;
-    const FileState state = readProfile(path, bytes);
+    const FileState state = readProfile(path, bytes, cause);
     if (state == FileState::Unreadable)
         return false;
-    if (state == FileState::Read && !QFileInfo(path).isWritable())
+    if (state == FileState::Read && !QFileInfo(path).isWritable()) {
+        setCause(cause, errnoText(EACCES));
         return false;
+    }
 
     const QByteArray keyBytes = singleLine(key);
     const QByteArray valueBytes = singleLine(value);
@@ -228,16 +328,7 @@ bool profileWriteString(const QString &section, const QString &key, const QStrin
         bytes.insert(at, added);
     }
 
-    QSaveFile file(path);
-    // A file we may write in a folder we may not: write it in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return profileReplaceFile(path, bytes, cause);
 }
 
 } // namespace platform

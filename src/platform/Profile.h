@@ -25,8 +25,15 @@ int profileGetString(const QString &section, const QString &key, const QString &
 // section and the key as needed. A key already present in another letter case keeps its
 // spelling and gets the new value. The value is written as given (leading blanks included);
 // line breaks in a name or value become blanks and a NUL ends it, so a write can never add a
-// line. Returns false, leaving the file untouched, when the file cannot be read or written.
+// line. Returns false, leaving the file untouched byte for byte, when the file cannot be read
+// or written whole (a full disk included); `cause`, when given, then tells why.
 bool profileWriteString(const QString &section, const QString &key, const QString &value,
-                        const QString &path);
+                        const QString &path, QString *cause = nullptr);
+
+// Makes `bytes` the whole content of the file at `path`, or leaves the file as it was and
+// returns false with the reason in `cause`. A new file replaces the old one only once it is
+// written whole; a writable file in a folder that is not is rewritten in place, never cut
+// short when the new content does not fit.
+bool profileReplaceFile(const QString &path, const QByteArray &bytes, QString *cause = nullptr);
 
 } // namespace platform

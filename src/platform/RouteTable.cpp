@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -131,7 +132,7 @@ QString routePrint(const QString &procNetRoutePath)
     return formatRouteTable(QString::fromLatin1(text), localInterfaceAddresses());
 }
 
-int startRouteBatch(const QString &batchPath, const QString &procNetRoutePath)
+int startRouteBatch(const QString &batchPath, const QString &procNetRoutePath, QString *outputError)
 {
     static std::atomic<int> lastTask{0};
     bool ok = false;
@@ -153,12 +154,20 @@ int startRouteBatch(const QString &batchPath, const QString &procNetRoutePath)
     const QString table = routePrint(procNetRoutePath);
     if (table.isEmpty())
         return 0;
+    // Unbuffered and checked: a printout cut short on a full disk would read as a table
+    // without the gateway.
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
     const QByteArray bytes = table.toLatin1();
-    if (out.write(bytes) != bytes.size())
+    errno = 0;
+    const bool opened = out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (!opened || out.write(bytes) != bytes.size() || !out.flush()) {
+        const int error = errno;
+        if (outputError)
+            *outputError = error ? QString::fromLocal8Bit(std::strerror(error)) : out.errorString();
+        if (opened)
+            out.remove();
         return 0;
+    }
     return ++lastTask;
 }
 

@@ -28,8 +28,10 @@ InterfaceAddresses localInterfaceAddresses();
 QString routePrint(const QString &procNetRoutePath = QStringLiteral("/proc/net/route"));
 // Runs the batch file at `batchPath` if its command is "Route print > <file>" (any letter case,
 // the target taken to the end of the line, backslashes read as folder separators): writes the
-// printout to that file and returns a task number above 0; 0 when nothing could be done.
+// printout to that file and returns a task number above 0; 0 when nothing could be done. A
+// printout that cannot be written whole leaves no file; `outputError` then tells why.
 int startRouteBatch(const QString &batchPath,
-                    const QString &procNetRoutePath = QStringLiteral("/proc/net/route"));
+                    const QString &procNetRoutePath = QStringLiteral("/proc/net/route"),
+                    QString *outputError = nullptr);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/WaveRecorder.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QtEndian>
 
 #include <pulse/error.h>
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 
@@ -156,14 +159,33 @@ void WaveRecorder::setCommand(const QString &command)
     } else if (c == QLatin1String("save")) {
         // Whatever the switch says, the file needs every byte taken.
         endCapture(true);
-        const QByteArray bytes = waveFile(m_recorded);
-        QFile file(m_fileName);
-        if (m_fileName.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(bytes) != bytes.size())
-            m_error = CannotWrite;
+        save();
     }
     // "back" and "prev": the recording is made in one go from its start, so there is nothing
     // to move.
+}
+
+void WaveRecorder::save()
+{
+    const QByteArray bytes = waveFile(m_recorded);
+    m_errorText.clear();
+    if (m_fileName.isEmpty()) {
+        m_error = CannotWrite;
+        m_errorText = QString::fromLocal8Bit(std::strerror(ENOENT));
+        return;
+    }
+    // The file is whole or not there: a cut recording whose header claims the full length would
+    // go out as if it were the message. Unbuffered, so that a full disk shows in the write's result.
+    QSaveFile file(m_fileName);
+    errno = 0;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
+        && file.flush() && file.error() == QFileDevice::NoError && file.commit())
+        return;
+    const int error = errno;
+    m_errorText = error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+    file.cancelWriting();
+    QFile::remove(m_fileName);
+    m_error = CannotWrite;
 }
 
 void WaveRecorder::startCapture()

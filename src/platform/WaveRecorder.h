@@ -8,7 +8,8 @@
 // took (at most a few seconds, so a stalled sound server cannot hang the caller); "Back" and
 // "Prev" go to the start, which for a recording made in one go changes nothing; "Save" writes the
 // recording as a RIFF PCM wave file with a 44-byte header, so a recording without sound is a
-// 44-byte file; "Close" ends everything and forgets the recording. The format is 11025 Hz, 8-bit,
+// 44-byte file, written whole or not at all (a file that cannot be written whole is removed,
+// error() says CannotWrite and errorText() why); "Close" ends everything and forgets the recording. The format is 11025 Hz, 8-bit,
 // mono: plain speech stays clear and a second costs 11025 bytes, which keeps the transfer to the
 // peer in 2000-byte blocks short. A recording runs until "Stop"; it stops taking sound only when
 // its file reaches the largest voice message a transfer can carry (21,474,836 bytes, about 32
@@ -53,6 +54,8 @@ public:
 
     Mode mode() const;
     int error() const { return m_error; }
+    // The system's reason when the last "Save" failed.
+    QString errorText() const { return m_errorText; }
     // Sound bytes recorded since "Open", those of a capture still running included.
     qint64 recordedBytes() const;
 
@@ -64,6 +67,7 @@ private:
     void startCapture();
     void endCapture(bool waitForThread);
     void collect();
+    void save();
 
     QString m_deviceType;
     QString m_fileName;
@@ -71,6 +75,7 @@ private:
     bool m_open = false;
     int m_maxBytes;
     int m_error = NoError;
+    QString m_errorText;
     QByteArray m_recorded;
     std::shared_ptr<Capture> m_capture; // the capture running or not yet handed over
     std::thread m_thread;               // its thread, which holds the capture too

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace IniHandler {
 
 // Module variables. They are process-wide on purpose: the program has one settings file,
@@ -24,7 +26,20 @@ bool WriteIni(const QString &section, const QString &key, const QString &value);
 // write (a copy of the game run from there, `portable`) keeps Ostrel.ini beside the program.
 // Otherwise, as for an installed or read-only program, the file is
 // $XDG_CONFIG_HOME/Ostrel/Ostrel.ini (~/.config when unset); its folder is made, and on
-// first use it starts as a copy of the program folder's Ostrel.ini if there is one.
+// first use it starts as a copy of the program folder's Ostrel.ini if there is one. The copy is
+// made whole or not at all; until it is made, the program folder's file is read and every
+// write tries the copy again first.
 QString settingsPathFor(const QString &programFolder, bool portable = true);
+
+// The user's settings folder when settingsPathFor could not make it, or when neither it nor the
+// settings file in it may be written; empty otherwise.
+inline QString SettingsFolderProblem;
+
+struct WriteFailure {
+    QString path;  // the file that could not be written
+    QString cause; // why, as the system says it
+};
+// The first failed write since the last call, and forgets it: one message per occasion.
+std::optional<WriteFailure> takeWriteFailure();
 
 } // namespace IniHandler

@@ -1,6 +1,7 @@
 // Profile files: one key read or written, names without regard to case, other bytes untouched,
 // and files that are not what they should be.
 #include "common/FileBytes.h"
+#include "common/FileSizeLimit.h"
 #include "platform/Profile.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -46,6 +48,7 @@ private slots:
     void junkFilesReadAsDefaultAndKeepTheirBytesOnWrite();
     void unusableFilesFailTheWriteAndStayUntouched();
     void writeKeepsTheFilePermissions();
+    void aWriteThatDoesNotFitLeavesTheOldFileWhole();
     void linesWithoutTheirClosingMarkStayCheapToRead();
 
 private:
@@ -216,6 +219,53 @@ void TestProfile::writeKeepsTheFilePermissions()
     QVERIFY(profileWriteString("S", "k", "new", m_path));
     QCOMPARE(QFile::permissions(m_path) & ~(QFile::ReadUser | QFile::WriteUser), permissions);
     QCOMPARE(readAll(m_path), QByteArray("[S]\r\nk=new\r\n"));
+}
+
+void TestProfile::aWriteThatDoesNotFitLeavesTheOldFileWhole()
+{
+    // 6,000 bytes; the new value makes the file longer than the disk has room for.
+    QByteArray old = "[SETTINGS]\r\nLanguage=GERMAN\r\n[HIGHSCORES]\r\n";
+    while (old.size() < 6000)
+        old += "Player1=" + QByteArray(40, 'z') + "\r\n";
+    writeAll(m_path, old);
+    QString cause;
+    {
+        FileSizeLimit full(4096);
+        QVERIFY(!profileWriteString("SETTINGS", "Language", "ENGLISH", m_path, &cause));
+    }
+    QCOMPARE(cause, QString("File too large"));
+    QCOMPARE(readAll(m_path), old);
+
+    // A writable file in a folder that is not (as a user: root may write any folder) is
+    // rewritten in place; without room for its new end it stays as it was, end included.
+    const QString folder = m_dir.filePath("readonly");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/Ostrel.ini";
+    const QByteArray small = "[HIGHSCORES]\r\nPoints5= 3000\r\n";
+    writeAll(path, small);
+    const QByteArray folderName = QFile::encodeName(folder), pathName = QFile::encodeName(path);
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    if (::geteuid() == 0) {
+        QCOMPARE(::chown(folderName.constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(pathName.constData(), 65534, 65534), 0);
+    }
+    QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        FileSizeLimit full(rlim_t(small.size()));
+        const bool longer = profileWriteString("HIGHSCORES", "Points5", " 30000", path);
+        const bool shorter = profileWriteString("HIGHSCORES", "Points5", " 3", path);
+        ::_exit(longer ? 1 : shorter ? 0 : 2);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    ::chmod(folderName.constData(), 0755);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    // The longer value did not fit and changed nothing; the shorter one was written.
+    QCOMPARE(readAll(path), QByteArray("[HIGHSCORES]\r\nPoints5= 3\r\n"));
 }
 
 void TestProfile::linesWithoutTheirClosingMarkStayCheapToRead()

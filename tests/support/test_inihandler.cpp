@@ -1,6 +1,7 @@
 // The settings file as the windows use it: first start, trimmed and cut values, keys written in
 // another case than they are read, high-score points with their sign blank, failed writes.
 #include "common/FileBytes.h"
+#include "common/FileSizeLimit.h"
 #include "support/IniHandler.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@ private slots:
     void unloadWritesLeaveOtherLinesAsTheyAre();
     void failedWritesReturnFalseAndChangeNothing();
     void settingsLeaveAFolderTheUserCannotWriteForTheConfigFolder();
+    void theFirstStartCopyIsMadeWholeOrNotAtAll();
 
 private:
     QTemporaryDir m_dir;
@@ -159,6 +161,47 @@ void TestIniHandler::settingsLeaveAFolderTheUserCannotWriteForTheConfigFolder()
     QCOMPARE(ReadIni("SETTINGS", "Language"), QStringLiteral("GERMAN"));
     QCOMPARE(ReadIni("HIGHSCORES", "Points1"), QStringLiteral("12500"));
     QCOMPARE(readAll(program + "/Ostrel.ini"), shipped);
+
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+void TestIniHandler::theFirstStartCopyIsMadeWholeOrNotAtAll()
+{
+    const QString program = m_dir.filePath(QStringLiteral("shipped"));
+    const QString config = m_dir.filePath(QStringLiteral("config2"));
+    QVERIFY(QDir().mkpath(program));
+    QByteArray shipped = "[SETTINGS]\r\nLanguage=GERMAN\r\n[HIGHSCORES]\r\nPlayer1=Ada\r\nPoints1= 12500\r\n";
+    shipped += "Player2=" + QByteArray(200, 'b') + "\r\n";
+    writeAll(program + "/Ostrel.ini", shipped);
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const QString own = config + "/Ostrel/Ostrel.ini";
+    takeWriteFailure();
+
+    // A full disk: no copy, and the program folder's settings are read all the same.
+    {
+        FileSizeLimit full(100);
+        IniPath = settingsPathFor(program, false);
+        QCOMPARE(IniPath, own);
+        QVERIFY(!QFile::exists(own));
+        QCOMPARE(ReadIni("HIGHSCORES", "Points1"), QStringLiteral("12500"));
+        // A save tries the copy first and keeps nothing short.
+        QVERIFY(!WriteIni("SETTINGS", "Sound", "OFF"));
+        QVERIFY(!QFile::exists(own));
+    }
+    const auto failure = takeWriteFailure();
+    QVERIFY(failure);
+    QCOMPARE(failure->path, own);
+    QCOMPARE(failure->cause, QStringLiteral("File too large"));
+    QVERIFY(!takeWriteFailure());
+
+    // An empty copy left by an earlier full disk is no copy: the next start makes it whole.
+    writeAll(own, QByteArray());
+    QCOMPARE(settingsPathFor(program, false), own);
+    QCOMPARE(readAll(own), shipped);
+    QCOMPARE(ReadIni("SETTINGS", "Language"), QStringLiteral("GERMAN"));
+    QVERIFY(WriteIni("SETTINGS", "Sound", "OFF"));
+    QCOMPARE(ReadIni("HIGHSCORES", "Player1"), QStringLiteral("Ada"));
 
     qputenv("XDG_CONFIG_HOME", savedConfig);
 }

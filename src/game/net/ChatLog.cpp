@@ -13,6 +13,9 @@
 #include <QLocale>
 #include <QTime>
 
+#include <cerrno>
+#include <cstring>
+
 namespace gamenet {
 
 namespace {
@@ -31,6 +34,21 @@ QString trimBlanks(const QString &text)
     while (end > start && text[end - 1] == QLatin1Char(' '))
         --end;
     return text.mid(start, end - start);
+}
+
+// Appends whole lines or nothing: what a full disk let through of them is cut off again, so
+// that the next line never joins a cut one. "" when written, otherwise the system's reason (the
+// file's own error text after a failed write is often "Unknown error").
+QString appendWhole(QFile &file, const QByteArray &bytes)
+{
+    const qint64 before = file.size();
+    errno = 0;
+    if (file.write(bytes) == bytes.size())
+        return QString();
+    const int error = errno;
+    const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+    file.resize(before);
+    return reason;
 }
 
 QString dateText() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
@@ -125,23 +143,27 @@ void NetSession::WriteLog(const QString &Line)
     const QString path = QDir(workDir).filePath(QStringLiteral("QorLog.Txt"));
     if (s.LogFileNo == 0) {
         auto file = std::make_unique<QFile>(path);
-        // A log that cannot be opened is skipped; the chat goes on without it.
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // A log that cannot be opened is skipped; the chat goes on without it. Unbuffered, so
+        // that a full disk shows in each line's own write.
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             logFailed(path, file->errorString());
             return;
         }
         const QByteArray stars(60, '*');
         const QString title = (m_game.English ? QStringLiteral("--- Dialogue from: ") : QStringLiteral("--- Dialog vom: "))
                             + dateText() + QStringLiteral(" - ") + timeText() + QStringLiteral(" :");
-        file->write(stars + LineEnd + platform::toAnsi(title) + LineEnd + stars + LineEnd);
+        const QString reason = appendWhole(*file, stars + LineEnd + platform::toAnsi(title) + LineEnd + stars + LineEnd);
+        if (!reason.isEmpty()) {
+            logFailed(path, reason);
+            return;
+        }
         m_logFile = std::move(file);
         s.LogFileNo = 1;
     }
-    const bool written = m_logFile->write(platform::toAnsi(Line) + LineEnd) >= 0 && m_logFile->flush();
-    if (!written) {
+    const QString reason = appendWhole(*m_logFile, platform::toAnsi(Line) + LineEnd);
+    if (!reason.isEmpty()) {
         // The block is given up rather than holding its lost lines in memory; the next line
         // tries a new one.
-        const QString reason = m_logFile->errorString();
         m_logFile.reset();
         s.LogFileNo = 0;
         logFailed(path, reason);
@@ -173,8 +195,7 @@ void NetSession::WriteLogFooter()
                                                + timeText() + QStringLiteral(") ---")
                                          : QStringLiteral("--- Ende der Verbindung (") + dateText() + QStringLiteral(" - ")
                                                + timeText() + QStringLiteral(") ---");
-        m_logFile->write(platform::toAnsi(footer) + LineEnd);
-        m_logFile->write(LineEnd + LineEnd + LineEnd);
+        appendWhole(*m_logFile, platform::toAnsi(footer) + LineEnd + LineEnd + LineEnd + LineEnd);
         m_logFile->close();
         m_logFile.reset();
     }

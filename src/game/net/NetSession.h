@@ -100,6 +100,9 @@ public:
 
     // Voice transfer in blocks and the archive copies (VoiceTransfer.cpp).
     void SendVoiceFile();
+    // The recorder could not save the recording whole: nothing goes out, the record label comes
+    // back and the player is told, as for a received message that could not be written.
+    void RecordingNotWritten(const QString &path, const QString &reason);
     void SendSB(std::optional<int32_t> AllBytes = std::nullopt);
     void GetSB(QByteArrayView gb);
     void ShowSendAnim(const QString &Mode, int32_t DoneBytes);

@@ -11,6 +11,7 @@
 #include "support/DisabledText.h"
 #include "support/IniHandler.h"
 #include "support/IniKeys.h"
+#include "support/NotKept.h"
 #include "support/NumberText.h"
 #include "support/Zeptools.h"
 
@@ -369,6 +370,7 @@ void Peer2Peer::Form_Unload()
     WriteIni(IniKeys::Settings, IniKeys::LastIP, m_txtIP->text());
     WriteIni(IniKeys::Settings, IniKeys::P2PTimeout, m_txtTimeout->text());
     WriteIni(IniKeys::Settings, IniKeys::LogFile, m_chkLogfile->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO"));
+    support::tellIfSettingsNotSaved(m_net.english());
 }
 
 void Peer2Peer::Unload()

@@ -19,6 +19,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <cerrno>
+#include <cstring>
+
 namespace gamenet {
 
 namespace {
@@ -47,13 +50,44 @@ bool nonEmptyFile(const QString &path)
     const QFileInfo info(path);
     return info.exists() && info.size() > 0;
 }
-} // namespace
 
-QString gatewayInRouteFile(const QString &path)
+// Writes the whole file, or says why not ("" when it is written).
+QString writeWhole(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    errno = 0;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+        && file.write(bytes) == bytes.size() && file.flush())
         return QString();
+    const int error = errno;
+    return error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+}
+
+struct FileTrouble {
+    QString file;
+    QString cause;
+    bool writing = false;
+};
+
+QString fileTroubleText(const FileTrouble &t, bool english)
+{
+    if (english)
+        return QStringLiteral("The file ") + t.file
+            + (t.writing ? QStringLiteral(" could not be written: ") : QStringLiteral(" could not be read: ")) + t.cause;
+    return QStringLiteral("Die Datei ") + t.file
+        + (t.writing ? QStringLiteral(" konnte nicht geschrieben werden: ") : QStringLiteral(" konnte nicht gelesen werden: "))
+        + t.cause;
+}
+} // namespace
+
+QString gatewayInRouteFile(const QString &path, QString *readError)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (readError)
+            *readError = file.errorString();
+        return QString();
+    }
     qint64 total = 0;
     while (!file.atEnd() && total < MaxRouteFileBytes) {
         QByteArray raw = file.readLine(MaxRouteLine + 2);
@@ -94,12 +128,19 @@ void Peer2Peer::cmdFindIP_Click()
     if (zeptools::FileExists(output))
         QFile::remove(output);
     const QString batch = folder + QStringLiteral("/IP.bat");
-    {
-        QFile f(batch);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write((QStringLiteral("Route print > ") + output + QStringLiteral("\r\n")).toLocal8Bit());
+    // A file of the two that could not be written or read whole, and why: told by name instead
+    // of blaming the route command, and the gateway is then unknown, never empty.
+    FileTrouble trouble;
+    if (const QString why = writeWhole(batch, (QStringLiteral("Route print > ") + output + QStringLiteral("\r\n")).toLocal8Bit());
+        !why.isEmpty())
+        trouble = {batch, why, true};
+    int task = 0;
+    if (trouble.file.isEmpty()) {
+        QString outputError;
+        task = m_startBatch ? m_startBatch(batch) : platform::startRouteBatch(batch, QStringLiteral("/proc/net/route"), &outputError);
+        if (!outputError.isEmpty())
+            trouble = {output, outputError, true};
     }
-    const int task = m_startBatch ? m_startBatch(batch) : platform::startRouteBatch(batch);
     platform::doEvents();
     platform::doEvents();
     platform::doEvents();
@@ -109,14 +150,25 @@ void Peer2Peer::cmdFindIP_Click()
                 break;
     }
     QString gateway;
-    if (!zeptools::FileExists(output) || task == 0) {
+    if (trouble.file.isEmpty() && task != 0 && zeptools::FileExists(output)) {
+        QString why;
+        // An empty printout is one the route command could not write: no table, not one without a gateway.
+        if (QFileInfo(output).size() == 0)
+            why = english ? QStringLiteral("it is empty") : QStringLiteral("sie ist leer");
+        else
+            gateway = gatewayInRouteFile(output, &why);
+        if (!why.isEmpty())
+            trouble = {output, why, false};
+    }
+    if (!trouble.file.isEmpty()) {
+        platform::MsgBox(fileTroubleText(trouble, english), platform::vbOKOnly | platform::vbExclamation);
+        gateway = QStringLiteral("-(unbekannt)-");
+    } else if (!zeptools::FileExists(output) || task == 0) {
         platform::MsgBox(english ? QStringLiteral("Error during ROUTE-command! - Maybe, Route isn't accessable via accesspath! - Cancel!")
                                  : QStringLiteral("Fehler beim Ausführen des ROUTE-Kommandos! - Eventuell liegt ROUTE nicht im Zugriffspfad! - Abbruch!"),
                          platform::vbOKOnly);
         platform::setMousePointer(platform::vbDefault);
         gateway = QStringLiteral("-(unbekannt)-");
-    } else {
-        gateway = gatewayInRouteFile(output);
     }
     platform::setMousePointer(platform::vbDefault);
 

@@ -43,7 +43,8 @@ private:
 
 // The gateway in a printed route table: the third field of the first line that begins with a
 // digit and holds exactly 13 "."-items (four dotted addresses); "" when no line matches. Reads at
-// most the first MiB of the file; a line longer than 4096 characters is no route line.
-QString gatewayInRouteFile(const QString &path);
+// most the first MiB of the file; a line longer than 4096 characters is no route line. A file
+// that cannot be opened gives "" and, in `readError`, the reason.
+QString gatewayInRouteFile(const QString &path, QString *readError = nullptr);
 
 } // namespace gamenet

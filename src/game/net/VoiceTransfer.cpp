@@ -51,7 +51,8 @@ void NetSession::SendVoiceFile()
     s.TotalOut = int32_t(bytes.size());
     s.OutBuf = bytes;
     m_ui.RepaintRecordLabel();
-    if (s.KeepVoice && !bytes.isEmpty())
+    // A recording without sound, its header alone, is neither sent nor kept.
+    if (s.KeepVoice && bytes.size() > EmptyRecording)
         SaveVoice(path);
     if (s.TotalOut == 0) {
         s.SentOut = 0;
@@ -60,6 +61,18 @@ void NetSession::SendVoiceFile()
         return;
     }
     SendSB(s.TotalOut);
+}
+
+void NetSession::RecordingNotWritten(const QString &path, const QString &reason)
+{
+    // Not even an older recording left at the path goes out: it is not what the player said.
+    LinkState &s = m_link;
+    s.TotalOut = 0;
+    s.SentOut = 0;
+    s.OutBuf.clear();
+    ShowTransferBar(false, QStringLiteral("Send"));
+    abandonRecording();
+    reportVoiceFileError(path, reason);
 }
 
 void NetSession::abandonRecording()

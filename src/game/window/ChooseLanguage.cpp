@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 #include "support/IniHandler.h"
 #include "support/IniKeys.h"
+#include "support/NotKept.h"
 #include "support/Zeptools.h"
 
 #include <QKeyEvent>
@@ -75,9 +76,11 @@ void ChooseLanguage::keyPressEvent(QKeyEvent *event)
 
 void ChooseLanguage::picFlag_Click(int index)
 {
-    // The write's result is parked, not used: a failed write only brings the question back next time.
+    // The write's result is parked, not used: a failed write brings the question back next time,
+    // and the player is told why.
     IniHandler::IniResult = IniHandler::WriteIni(IniKeys::Settings, IniKeys::Language,
                                                  index == 1 ? QStringLiteral("ENGLISH") : QStringLiteral("GERMAN"));
+    support::tellIfSettingsNotSaved(index == 1);
     accept();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/WindowFrame.h"
 #include "support/IniHandler.h"
 #include "support/IniKeys.h"
+#include "support/NotKept.h"
 #include "support/NumberText.h"
 #include "support/Zeptools.h"
 
@@ -58,7 +59,8 @@ void Ostrel::Form_Load()
                             .filePath(QStringLiteral("Ostrel"));
         });
     });
-    QDir().mkpath(m_workDir); // an existing folder or a failure is not reported
+    // An existing folder is no failure; one that cannot be made is told once the language is known.
+    const bool workDirMade = !support::undecodablePath(m_workDir) && QDir().mkpath(m_workDir);
     s.FormLoading = true;
     zeptools::CenterForm(this);
     m_random.reseed(uint64_t(QDateTime::currentMSecsSinceEpoch()));
@@ -100,6 +102,9 @@ void Ostrel::Form_Load()
         // A number outside the 32-bit range is no score this program wrote: it counts as 0.
         s.HighPoints[i] = support::roundedValue<int32_t>(support::numberValue(points)).value_or(0);
     }
+
+    if (!workDirMade)
+        support::tellFolderUnusable(support::KeptIn::DialogueLog, m_workDir, s.English);
 
     platform::setOuterHeight(this, platform::twipsToPixels(6540));
     if (!isVisible())
@@ -143,6 +148,7 @@ void Ostrel::Form_Unload()
                                      pointsText(s.HighPoints[i]));
             });
         }
+        step([&] { support::tellIfSettingsNotSaved(s.English); });
         // The peer learns of the end only from the closed connection; nothing is sent.
         step([&] {
             if (m_net->link().NetworkGame) {

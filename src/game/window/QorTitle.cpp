@@ -9,6 +9,7 @@
 #include "platform/Twips.h"
 #include "support/IniHandler.h"
 #include "support/IniKeys.h"
+#include "support/NotKept.h"
 #include "support/Zeptools.h"
 
 #include <QDir>
@@ -73,6 +74,12 @@ void QorTitle::Form_Load()
     platform::guardedSub(QStringLiteral("Form_Load"), [&](platform::Step &step) {
         step([&] {
             IniHandler::IniPath = IniHandler::settingsPathFor(m_hooks.programFolder, m_hooks.portable);
+        });
+        step([&] {
+            if (!IniHandler::SettingsFolderProblem.isEmpty())
+                support::tellFolderUnusable(support::KeptIn::Settings, IniHandler::SettingsFolderProblem,
+                                            IniHandler::ReadIni(IniKeys::Settings, IniKeys::Language)
+                                                != QLatin1String("GERMAN"));
         });
         step([&] { zeptools::CenterForm(this); });
         step([&] { platform::setAppTitle(productName()); });

@@ -80,10 +80,15 @@ void ChatFrame::lblRecord_MouseUp(int Button, int Shift, double X, double Y)
     setRecordColor(ButtonText);
     mci.setWait(true);
     mci.setCommand(QStringLiteral("Save"));
+    const bool saved = mci.error() != platform::WaveRecorder::CannotWrite;
+    const QString reason = mci.errorText();
     platform::setMousePointer(platform::vbDefault);
     mci.setCommand(QStringLiteral("Close"));
     m_txtSendmessage->setFocus();
-    m_window.session().SendVoiceFile();
+    if (saved)
+        m_window.session().SendVoiceFile();
+    else
+        m_window.session().RecordingNotWritten(mci.fileName(), reason);
 }
 
 void ChatFrame::lblRepeat_Click()

@@ -198,7 +198,12 @@ void prepareProgramFolder(const QString &from, const QString &to, uint16_t port)
 {
     const QDir source(from);
     for (const QString &name : source.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        // The executable is copied, since the program finds its folder beside its real path.
+        // The settings file is the benchmark's own, written below: a link would let the program
+        // write through it into the player's settings in the build.
+        if (name.compare("Ostrel.ini", Qt::CaseInsensitive) == 0)
+            continue;
+        // The executable is copied, since the program finds its folder beside its real path; the
+        // rest is only read.
         const bool ok = name == "Ostrel" ? QFile::copy(source.filePath(name), QDir(to).filePath(name))
                                          : QFile::link(source.filePath(name), QDir(to).filePath(name));
         if (!ok)
@@ -266,6 +271,13 @@ int main(int argc, char **argv)
     if (!QDir().mkpath(program) || !QDir().mkpath(home))
         fail("no temporary folder");
     const uint16_t port = freePort();
+    // The player's settings in the build stay as they are, whatever the benchmark does.
+    const QString buildSettings = QDir(qEnvironmentVariable("OSTREL_PROGRAM_DIR")).filePath("Ostrel.ini");
+    const auto settingsBytes = [&] {
+        QFile f(buildSettings);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const QByteArray settingsBefore = settingsBytes();
     prepareProgramFolder(qEnvironmentVariable("OSTREL_PROGRAM_DIR"), program, port);
 
     QProcess xvfb;
@@ -330,6 +342,8 @@ int main(int argc, char **argv)
     toAcknowledger.socket.disconnectFromHost();
     acknowledger.waitForFinished(2000);
     stopChildren();
+    if (settingsBytes() != settingsBefore)
+        fail("the build's Ostrel.ini was changed");
 
     const double g = benchtools::median(gameMs);
     const double b = benchtools::median(bareMs);

@@ -1,6 +1,7 @@
 // The chat: the chat line's Enter, the colours of the lines, the nickname command on both sides,
 // hostile text from the peer, and the dialogue log QorLog.Txt with its blocks.
 #include "ChatFixture.h"
+#include "common/FileSizeLimit.h"
 #include "common/ScriptedMsgBoxes.h"
 
 #include "platform/RichTextBox.h"
@@ -270,6 +271,28 @@ private slots:
         QVERIFY(lines[13].startsWith("--- Ende der Verbindung ("));
         QCOMPARE(lines[16], QByteArray("\r"));
         QCOMPARE(lines[14], QByteArray("\r"));
+    }
+
+    void aFullDiskCutsNoLogLineAndNamesItsCause()
+    {
+        ScriptedMsgBoxes boxes;
+        ChatFixture f;
+        const QString log = f.work("QorLog.Txt");
+        addLine(*f.w, "<Bert> one", 2);
+        {
+            FileSizeLimit full(rlim_t(QFileInfo(log).size()) + 5);
+            addLine(*f.w, "<Bert> this line does not fit", 2);
+        }
+        addLine(*f.w, "<Bert> two", 2);
+        const QString shown = testing::control<platform::RichTextBox>(f.w.get(), "txtInMessage")->text();
+        QCOMPARE(shown.count("--- The dialogue log " + log + " cannot be written: File too large ---"), 1);
+        // Every line of the log is whole: the next block starts on a line of its own.
+        const QList<QByteArray> lines = readAll(log).split('\n');
+        const qsizetype one = lines.indexOf("<Bert> one\r");
+        QVERIFY(one > 0);
+        QCOMPARE(lines[one + 1], QByteArray(60, '*') + "\r");
+        QVERIFY(!readAll(log).contains("does not"));
+        QVERIFY(readAll(log).endsWith("\r\n<Bert> two\r\n"));
     }
 
     void aLogThatCannotBeWrittenIsReportedOnceWithPathAndReason()

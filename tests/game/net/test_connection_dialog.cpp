@@ -8,6 +8,7 @@
 #include "platform/MousePointer.h"
 #include "platform/WindowFrame.h"
 #include "platform/Twips.h"
+#include "common/FileSizeLimit.h"
 #include "common/ModalAnswerer.h"
 #include "common/NoLowPorts.h"
 #include "common/ScriptedMsgBoxes.h"
@@ -35,6 +36,7 @@ private slots:
     void storedFieldsFollowTheirReadRules_data();
     void storedFieldsFollowTheirReadRules();
     void keysWrittenInAnotherCaseUpdateTheSameEntry();
+    void aSaveThatFailsOnAFullDiskIsToldOnce();
     void foldingAndStandardValues();
     void foldedDialogShowsNothingOfTheAdvancedPartWhateverTheFrame();
     void redSideWaitEndsWhenThePeerJoins();
@@ -131,6 +133,24 @@ void TestConnectionDialog::keysWrittenInAnotherCaseUpdateTheSameEntry()
              QStringList{"logfile=NO"});
     QCOMPARE(lines.filter(QRegularExpression("^playername=", QRegularExpression::CaseInsensitiveOption)),
              QStringList{"playername=Rita"});
+}
+
+void TestConnectionDialog::aSaveThatFailsOnAFullDiskIsToldOnce()
+{
+    const char *stored = "[SETTINGS]\r\nLanguage=ENGLISH\r\nPlayerName=Bob\r\n";
+    DialogFixture f(stored);
+    auto dialog = f.w->newDialog();
+    Peer2Peer &d = *dialog;
+    d.txtName()->setText(QStringLiteral("Rita with a long name"));
+    ScriptedMsgBoxes boxes;
+    {
+        FileSizeLimit full(qstrlen(stored));
+        d.Unload();
+    }
+    QCOMPARE(f.iniFile(), QByteArray(stored));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].prompt, "The settings and high scores could not be saved in " + IniHandler::IniPath
+                                          + ": File too large");
 }
 
 void TestConnectionDialog::foldingAndStandardValues()

@@ -2,6 +2,7 @@
 // batch file and its output file in the program folder, the window's rows and its copy buttons.
 #include "DialogFixture.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/ScriptedMsgBoxes.h"
 #include "platform/MousePointer.h"
 
@@ -64,6 +65,7 @@ private slots:
     void ownAddressButtonShowsTheGatewayAndCopiesIt();
     void loopbackGatewayMeansNotYetConnected();
     void failedRouteCommandReportsAndShowsUnknown();
+    void aFullWorkFolderNamesTheFileAndNeverShowsAnEmptyGateway();
     void copyingTheHostNameTakesTheControlsName();
     void realRouteTableGivesARow();
 };
@@ -216,6 +218,33 @@ void TestOwnAddresses::failedRouteCommandReportsAndShowsUnknown()
     whenModal<QorFindIPs>([&](QorFindIPs *w) { w->cmdOK()->click(); });
     d.cmdFindIP_Click();
     QCOMPARE(d.txtIP()->selectedText(), QStringLiteral("10.1.2.3"));
+}
+
+void TestOwnAddresses::aFullWorkFolderNamesTheFileAndNeverShowsAnEmptyGateway()
+{
+    DialogFixture f;
+    f.w->menLangEnglish_Click();
+    ScriptedMsgBoxes boxes;
+    auto dialog = f.w->newDialog();
+    Peer2Peer &d = *dialog;
+    const QString batch = f.w->WorkDir() + "/IP.bat";
+    const QString output = f.w->WorkDir() + "/IP.TXT";
+    QStringList rows;
+    auto press = [&](rlim_t room) {
+        whenModal<QorFindIPs>([&](QorFindIPs *w) {
+            rows.append(w->lblIP(0)->text());
+            w->cmdOK()->click();
+        });
+        FileSizeLimit full(room);
+        d.cmdFindIP_Click();
+    };
+    // Room for the batch line but not for the route printout, then not even for the batch line.
+    press(rlim_t(batch.size()) + 64);
+    press(8);
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.shown()[0].prompt, "The file " + output + " could not be written: File too large");
+    QCOMPARE(boxes.shown()[1].prompt, "The file " + batch + " could not be written: File too large");
+    QCOMPARE(rows, QStringList(2, "-(unbekannt)- (founded Gateway)"));
 }
 
 void TestOwnAddresses::copyingTheHostNameTakesTheControlsName()

@@ -2,6 +2,7 @@
 // the repeat label, F9 and the online lamp, and the archive copies with their names.
 #include "ChatFixture.h"
 #include "NetFixture.h"
+#include "common/FileSizeLimit.h"
 #include "common/ScriptedMsgBoxes.h"
 
 #include <QElapsedTimer>
@@ -214,6 +215,37 @@ private slots:
         QCOMPARE(after.size(), before.size() + 6);
         for (const QString &file : after)
             QVERIFY2(file.startsWith("Ostrel/") && file.count('/') == 1 && !file.startsWith("Ostrel/."), qPrintable(file));
+    }
+
+    void aRecordingThatCannotBeWrittenWholeIsNeitherSentNorKept()
+    {
+        ScriptedMsgBoxes boxes;
+        ChatFixture f;
+        auto *lblRecord = testing::control<QLabel>(f.w.get(), "lblRecord");
+        connectedLabel(f);
+        f.n().KeepVoice = true;
+        f.n().PeerNameAtConnect = "Bert";
+        // A header without sound is no message: no copy either.
+        QCoreApplication::postEvent(lblRecord, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
+                                                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        f.chat()->lblRecord_MouseDown(1, 0, 0, 0);
+        QCOMPARE(readAll(f.work("outvoice.wav")).size(), 44);
+        QCOMPARE(archives(f), QStringList());
+
+        // A full work folder: not even the header fits.
+        {
+            FileSizeLimit full(20);
+            QTest::mousePress(lblRecord, Qt::LeftButton);
+            QTest::mouseRelease(lblRecord, Qt::LeftButton);
+        }
+        QVERIFY(!QFile::exists(f.work("outvoice.wav")));
+        QVERIFY(f.w->packets.isEmpty());
+        QVERIFY(f.w->chat->blocks.isEmpty());
+        QCOMPARE(archives(f), QStringList());
+        QVERIFY(lblRecord->isEnabled());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.shown()[0].prompt,
+                 "The voice message could not be written to " + f.work("outvoice.wav") + ": File too large");
     }
 
     void keptVoiceArchivesSentAndReceivedMessages()

@@ -4,6 +4,7 @@
 // control created through the library's published interface.
 #include "WindowFixture.h"
 #include "WindowTestTools.h"
+#include "common/FileSizeLimit.h"
 #include "common/ModalAnswerer.h"
 #include "common/ScriptedMsgBoxes.h"
 #include "game/window/ChooseLanguage.h"
@@ -166,6 +167,7 @@ private slots:
     void seriesTotalEntersTheMainWindowsList();
     void boardIsCentredExceptDuringANetworkGame();
     void exitFromTheMenuWritesTheSettings();
+    void exitOnAFullDiskKeepsTheFileAndSaysSoOnce();
     void closingTheMainWindowWithTheHelpOpenEndsTheProgram();
 
     void controlIsCreatedWithServerFalseAndRaisesEvents();
@@ -1042,6 +1044,27 @@ void TestApp::exitFromTheMenuWritesTheSettings()
     QVERIFY(!w.isVisible());
     QCOMPARE(platform::mousePointer(), int(platform::vbHourglass));
     QVERIFY(a.iniText().startsWith("[SETTINGS]\r\nLanguage=GERMAN\r\nSound=OFF\r\nTWOPlayers=NO\r\nTimeLimit=ON\r\n[HIGHSCORES]\r\n"));
+}
+
+void TestApp::exitOnAFullDiskKeepsTheFileAndSaysSoOnce()
+{
+    App a;
+    QByteArray stored = "[SETTINGS]\r\nLanguage=GERMAN\r\nSound=OFF\r\n[HIGHSCORES]\r\n";
+    for (int i = 1; i <= 5; ++i)
+        stored += "Player" + QByteArray::number(i) + "=Zoe\r\nPoints" + QByteArray::number(i) + "= 28999\r\n";
+    a.writeIni(stored);
+    AppWindow &w = a.load();
+    w.show();
+    ScriptedMsgBoxes boxes;
+    {
+        FileSizeLimit full(rlim_t(stored.size()) - 20);
+        testing::control<QAction>(&w, "menCloseAll")->trigger();
+    }
+    QVERIFY(!w.isVisible());
+    QCOMPARE(a.iniText(), stored);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].prompt, "Die Einstellungen und Bestenliste konnten nicht in " + a.ini()
+                                          + " gespeichert werden: File too large");
 }
 
 void TestApp::closingTheMainWindowWithTheHelpOpenEndsTheProgram()

@@ -1,6 +1,7 @@
 // Start-up: the settings file next to the program, the language question on the first start,
 // the title's wording, the main window loaded while the title is hidden and shown after the wait.
 #include "WindowTestTools.h"
+#include "common/FileSizeLimit.h"
 #include "common/ScriptedMsgBoxes.h"
 #include "game/window/ChooseLanguage.h"
 #include "game/window/QorTitle.h"
@@ -14,6 +15,9 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace gamewindow;
 
@@ -89,6 +93,8 @@ private slots:
     void firstStartAsksForTheLanguageBeforeTheMainWindowLoads();
     void firstStartWithTheUkFlagShowsTheEnglishWording();
     void languageWindowClosedWithoutChoiceWritesNothing();
+    void aSettingsFolderWhosePathIsNotUtf8IsToldOnce();
+    void aLanguageChoiceThatCannotBeSavedIsTold();
     void storedLanguageSkipsTheQuestion_data();
     void storedLanguageSkipsTheQuestion();
     void languageWindowLayoutAndTexts();
@@ -143,6 +149,43 @@ void TestTitle::firstStartWithTheUkFlagShowsTheEnglishWording()
     QVERIFY(asked);
     QVERIFY(englishShown);
     QCOMPARE(s.languageAtLoad, QStringLiteral("ENGLISH"));
+}
+
+void TestTitle::aSettingsFolderWhosePathIsNotUtf8IsToldOnce()
+{
+    StartUp s;
+    const QByteArray home = QFile::encodeName(s.dir.path()) + "/j\xfcrgen";
+    QCOMPARE(::mkdir(home.constData(), 0700), 0);
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home);
+    ScriptedMsgBoxes boxes;
+    TitleHooks h = s.hooks([&](ChooseLanguage &d) { d.picFlag_Click(1); });
+    h.portable = false;
+    s.run(h);
+    qputenv("XDG_CONFIG_HOME", saved);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].prompt, "Settings and high scores cannot be kept in the folder " + s.dir.path()
+                                          + "/j" + QChar::ReplacementCharacter + "rgen/Ostrel");
+    // No folder of a name the user never gave is made in its place.
+    const QByteArray stray = QFile::encodeName(s.dir.path()) + "/j\xef\xbf\xbdrgen";
+    QVERIFY(::access(stray.constData(), F_OK) != 0);
+    QVERIFY(::access((home + "/Ostrel").constData(), F_OK) != 0);
+    ::rmdir(home.constData());
+}
+
+void TestTitle::aLanguageChoiceThatCannotBeSavedIsTold()
+{
+    StartUp s;
+    ScriptedMsgBoxes boxes;
+    TitleHooks h = s.hooks([&](ChooseLanguage &d) {
+        FileSizeLimit full(5);
+        d.picFlag_Click(0);
+    });
+    s.run(h);
+    QVERIFY(!QFile::exists(s.iniFile()));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].prompt, "Die Einstellungen und Bestenliste konnten nicht in " + s.iniFile()
+                                          + " gespeichert werden: File too large");
 }
 
 void TestTitle::languageWindowClosedWithoutChoiceWritesNothing()
