@@ -68,6 +68,15 @@ struct Pair {
     }
 };
 
+// The chips of `player` (1 red, 2 yellow) on a side's board, counted in the columns' lines.
+int chipsOf(NetSide &side, int player)
+{
+    int n = 0;
+    for (int c = 1; c <= 7; ++c)
+        n += int(side.s().PlayMatrix[4][c].count(QChar(u'0' + player)));
+    return n;
+}
+
 } // namespace
 
 class TestNetLink : public QObject {
@@ -90,6 +99,7 @@ private slots:
     void aGameStartedDuringTheHandshakesPauseStaysLocal();
     void theJoinersStartAndLineRightAfterItsPauseReachTheHostInItsPause();
     void peersStillJoinAfterTheLastClientNumber();
+    void startsThatCrossOnTheWireMakeOneGameOfRedsStart();
 };
 
 void TestNetLink::handshakeLinksBothSides()
@@ -690,6 +700,50 @@ void TestNetLink::theJoinersStartAndLineRightAfterItsPauseReachTheHostInItsPause
     QVERIFY(p.move(p.red, p.yellow, 2));
     QVERIFY(p.sameBoard());
     QCOMPARE(p.boxes.count(), 0);
+}
+
+void TestNetLink::startsThatCrossOnTheWireMakeOneGameOfRedsStart()
+{
+    Pair p;
+    QVERIFY(p.link());
+    NetSide &r = p.red;
+    NetSide &y = p.yellow;
+    const auto oneGameOfRed = [&] {
+        for (NetSide *side : {&r, &y}) {
+            QVERIFY(side->s().GameRunning);
+            QCOMPARE(side->s().CurrentPlayer, int16_t(1));
+            QCOMPARE(side->s().MoveCount, int16_t(0));
+            QCOMPARE(side->s().Tube, (std::array<int16_t, 8>{}));
+        }
+        QVERIFY(p.move(r, y, 3));
+        QVERIFY(p.move(y, r, 4));
+        QVERIFY(p.sameBoard());
+        QCOMPARE(chipsOf(r, 1), 1);
+        QCOMPARE(chipsOf(r, 2), 1);
+    };
+
+    // Both players press F2 at the same moment: each start is on its way before the other's
+    // arrives. Red's start stands on both sides; red refuses yellow's as any start in a game.
+    r.w->menStartgame_Click();
+    y.w->menStartgame_Click();
+    QVERIFY(p.settled());
+    oneGameOfRed();
+    QCOMPARE(p.boxes.count(), 1);
+    QCOMPARE(p.boxes.shown().first().prompt, QString("Netgames can't be restarted!"));
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(p.move(r, y, 3));
+        QVERIFY(p.move(y, r, 4));
+    }
+    QVERIFY(p.move(r, y, 3)); // four red in column 3
+    QVERIFY(!r.s().GameRunning && !y.s().GameRunning);
+
+    // Yellow starts and drops at once; red's start crosses that first move. The drop belonged
+    // to the game yellow gave up: it is on neither board.
+    y.w->menStartgame_Click();
+    y.play(5);
+    r.w->menStartgame_Click();
+    QVERIFY(p.settled());
+    oneGameOfRed();
 }
 
 QTEST_MAIN(TestNetLink)
