@@ -37,9 +37,9 @@ constexpr int AcceptRetryMilliseconds = 200;
 // carry no data: the peer's program never sees them. HARBEX_KEEPALIVE="idle,interval,count"
 // (seconds) replaces the three numbers, for tests that cannot wait so long.
 struct KeepAlive {
-    int idleSeconds = 15;
+    int idleSeconds = 10;
     int intervalSeconds = 5;
-    int probes = 6;
+    int probes = 4;
     int totalMilliseconds() const { return (idleSeconds + intervalSeconds * probes) * 1000; }
 };
 
