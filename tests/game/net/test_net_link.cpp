@@ -805,7 +805,8 @@ void TestNetLink::aPeerThatCanNoLongerBeReachedEndsTheLinkOnBothSides()
 
     // The cable is pulled; red's move goes out and is never acknowledged, yellow's side hears
     // nothing at all. Each side ends the link as if its peer had left.
-    QVERIFY(net.cut());
+    if (!net.cut())
+        QSKIP("the loopback cannot drop its traffic here (tc qdisc blackhole)");
     p.red.play(2);
     QVERIFY(QTest::qWaitFor([&] { return !p.red.n().NetworkGame && !p.yellow.n().NetworkGame; }, 20000));
     QCOMPARE(p.red.lines(), QStringList{"--- Connection to Bert closed! ---"});
