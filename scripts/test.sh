@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test twice: once in the normal
 # build (build/) and once under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, is how many compilers and test programs run at once;
+# otherwise one for each core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 # A private sound server with a silent speaker and a tone as microphone. On exit it is stopped
 # and its folder (socket, log, the tests' config and cache homes) removed, unless PA_DIR named

@@ -62,9 +62,10 @@ desktop-file-validate "$own/prefix/share/applications/ostrel.desktop" || fail "o
 [ "$(find "$own/prefix" -type f | sort)" = "$(sort "$own/prefix/lib/ostrel/install_manifest.txt")" ] ||
     fail "one user's list of installed files is not the installed files"
 removal=$(sed -n '/^## Installing/,/^## /p' "$readme" | sed -n 's/^    \(.*<prefix>.*\)$/\1/p')
-[ "$(printf '%s\n' "$removal" | wc -l)" = 2 ] || fail "README: no removal commands found"
+[ "$(printf '%s\n' "$removal" | wc -l)" = 3 ] || fail "README: no removal commands found"
 "${runas[@]}" bash -euc "${removal//<prefix>/\"\$1\"}" removal "$own/prefix" || fail "the README's removal failed"
-[ -z "$(find "$own/prefix" -type f)" ] || fail "the README's removal left: $(find "$own/prefix" -type f | head -3)"
+# The prefix was new: neither a file nor an emptied folder of the install is left in it.
+[ -z "$(find "$own/prefix" -mindepth 1)" ] || fail "the README's removal left: $(find "$own/prefix" -mindepth 1 | head -3)"
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null

@@ -95,6 +95,16 @@ ArrivalBuffer::Take ArrivalBuffer::take(int16_t client, quint64 generation, QByt
     return Take::Dropped;
 }
 
+QByteArrayView ArrivalBuffer::peek(int16_t client, quint64 generation)
+{
+    Stream *found = find(client);
+    if (!found || found->generation != generation)
+        return {};
+    const QByteArrayView rest(found->bytes.constData() + found->head, found->bytes.size() - found->head);
+    const framing::Head head = framing::inspect(rest);
+    return head.kind == framing::Head::Whole ? rest.first(head.size) : QByteArrayView();
+}
+
 quint64 ArrivalBuffer::generation(int16_t client) const
 {
     for (const Stream &s : m_streams)

@@ -36,6 +36,8 @@ public:
     // the bytes. The view stays valid until the next call of this buffer: a caller that acts on
     // the frame copies it first.
     Take take(int16_t client, quint64 generation, QByteArrayView &frame, qsizetype &dropped);
+    // The next whole frame of a known tag, left in the stream; empty when something else is next.
+    QByteArrayView peek(int16_t client, quint64 generation);
     // The generation of the client's stream as it stands (0: it has none).
     quint64 generation(int16_t client) const;
     // The client's connection has ended.

@@ -68,8 +68,11 @@ void NetSession::dispatch(int16_t client, quint64 stream, bool warnNow)
             // Inside a handshake's pause the frames stay in the stream: the peer's are acted on
             // once it has completed, in the order they came (the run that handles the hello goes
             // on with them), and all are forgotten with a connection that leaves meanwhile.
-            if (m_admission.frames(client) == PeerAdmission::Frames::Wait)
+            if (m_admission.frames(client) == PeerAdmission::Frames::Wait) {
+                if (m_admission.greets(client))
+                    noteWaitingHello(client, stream);
                 return;
+            }
             // The frame leaves the stream before it is acted on: a run nested in its handling
             // goes on with the next one. The stream is looked up afresh every time, since the
             // connection may end while a frame is handled.
@@ -189,6 +192,24 @@ void NetSession::dispatch(int16_t client, quint64 stream, bool warnNow)
     });
 }
 
+// Another connection's handshake pauses. What this one sent before its hello would be dropped
+// unseen when the pause ends, so it goes now; its hello stays for then.
+void NetSession::noteWaitingHello(int16_t client, quint64 stream)
+{
+    for (;;) {
+        const QByteArrayView next = m_arrivals.peek(client, stream);
+        if (!next.isEmpty() && framing::tagOf(next) == Tag::Hello) {
+            m_admission.helloWaits(client);
+            watchHello();
+            return;
+        }
+        QByteArrayView taken;
+        qsizetype dropped = 0;
+        if (m_arrivals.take(client, stream, taken, dropped) == ArrivalBuffer::Take::Incomplete)
+            return;
+    }
+}
+
 void NetSession::freshBudgets()
 {
     m_peerLines.reset();
@@ -231,18 +252,18 @@ void NetSession::handshake(const QString &Payload, bool first)
         return;
     const QString bar = QStringLiteral("|");
     s.Nick[1] = peerName(zeptools::GetItem(Payload, bar, 1));
-    const QString peerVersion = zeptools::GetItem(Payload, bar, 2);
+    const QString version = peerVersion(zeptools::GetItem(Payload, bar, 2));
     AddChatLine(m_game.English ? QStringLiteral("  --- Connected with ") + s.Nick[1] + QStringLiteral("! ---")
                           : QStringLiteral("  --- Verbunden mit ") + s.Nick[1] + QStringLiteral("! ---"));
     s.PeerNameAtConnect = s.Nick[1];
     s.HandshakeDone = true;
     SendPacket(framing::packet(Tag::Hello, s.Nick[0] + bar + versionText()));
     m_ui.SetLampColor(s.KeepVoice ? 0xFFFF : 0xFF);
-    if (peerVersion != versionText())
+    if (version != versionText())
         AddChatLine(m_game.English ? QStringLiteral("--- Attention! - ") + s.Nick[1] + QStringLiteral(" is using version: ")
-                                    + peerVersion + QStringLiteral(". You are using: ") + versionText()
+                                    + version + QStringLiteral(". You are using: ") + versionText()
                                     + QStringLiteral(" ---")
-                              : QStringLiteral("--- Achtung! - ") + s.Nick[1] + QStringLiteral(" spielt mit: ") + peerVersion
+                              : QStringLiteral("--- Achtung! - ") + s.Nick[1] + QStringLiteral(" spielt mit: ") + version
                                     + QStringLiteral(". Das hier laufende Programm ist: ") + versionText()
                                     + QStringLiteral(" ---"));
     m_ui.Playsound(QStringLiteral("p2pstart"), false);

@@ -106,6 +106,11 @@ void NetSession::Pelkin_ServerClose() { connectionEnded(0, true); }
 
 void NetSession::connectionEnded(int16_t ClientNumber, bool joining)
 {
+    // The peer's frames that came before its close, still waiting behind one whose handling
+    // waits (a message playing), are acted on or counted before its end is shown. A link ended
+    // here ends now: what the peer sent meanwhile is no longer heard.
+    if (!m_closingHere && m_admission.actsOn(ClientNumber))
+        dispatch(ClientNumber, m_arrivals.generation(ClientNumber), false);
     forgetArrivals(ClientNumber);
     switch (m_admission.end(ClientNumber)) {
     case PeerAdmission::Ended::Stranger: return;
@@ -224,6 +229,7 @@ void NetSession::CloseConnection()
     // The control raises ClientDied or ServerClose for every connection still open before it
     // returns, so this procedure runs once more inside itself; every step below can be repeated.
     if (m_pelkin) {
+        const QScopedValueRollback closing(m_closingHere, true);
         try {
             pelkin::Disconnect(*m_pelkin, 0);
         } catch (const platform::RuntimeError &) {

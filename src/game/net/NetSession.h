@@ -118,6 +118,8 @@ private:
     // The "<E>" step; `first`: the first hello, whose pause ends the handshake with `Connected`
     // only when that connection is still there.
     void handshake(const QString &Payload, bool first);
+    // A connection greeting while another's handshake pauses: a hello of it in hand is noted.
+    void noteWaitingHello(int16_t client, quint64 stream);
     // Connections whose frames waited for a handshake that failed: their frames are walked anew.
     void resumeGreeting();
     // A new link starts with nothing counted or paced from the last.
@@ -169,6 +171,7 @@ private:
     ArrivalBuffer m_arrivals;        // the received bytes not yet taken, per client
     int m_arrivalDepth = 0;          // dispatcher runs nested in one another
     bool m_errorBoxOpen = false;     // a socket error's box is waiting for the user
+    bool m_closingHere = false;      // this side closes the link: its connections end unheard
     PeerAdmission m_admission;       // who may link
     QTimer m_helloTimer;             // closes a connection greeting when its "<E>" is overdue
     PeerBudget m_peerLines;          // the peer's lines shown a second

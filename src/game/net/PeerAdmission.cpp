@@ -48,12 +48,16 @@ bool PeerAdmission::admit(int16_t client, std::optional<int16_t> &displaced)
         return false;
     const qint64 now = m_clock();
     if (m_greeting.size() >= std::size_t(MaxGreeting)) {
-        if (now - m_greeting.front().since < StaleGreetingMs)
+        // The oldest whose hello has not come; one whose hello waits for another's pause is no
+        // silent one.
+        const auto silent =
+            std::find_if(m_greeting.begin(), m_greeting.end(), [](const Greeter &g) { return !g.helloAt; });
+        if (silent == m_greeting.end() || now - silent->since < StaleGreetingMs)
             return false;
-        displaced = m_greeting.front().client;
-        m_greeting.erase(m_greeting.begin());
+        displaced = silent->client;
+        m_greeting.erase(silent);
     }
-    m_greeting.push_back(Greeter{client, now, now + m_helloDeadline});
+    m_greeting.push_back(Greeter{client, now, now + m_helloDeadline, std::nullopt});
     return true;
 }
 
@@ -64,13 +68,22 @@ PeerAdmission::Hello PeerAdmission::hello(int16_t client)
     const auto greeter = findGreeter(client);
     // Only while nobody else is in the pause, within the wait's time and the connection's own
     // deadline: a later hello finds the wait over, or its connection being closed.
-    if (greeter == m_greeting.end() || m_state != State::Awaited || !inTime() || greeter->due <= m_clock())
+    if (greeter == m_greeting.end() || m_state != State::Awaited || !inTime()
+        || greeter->due <= greeter->helloAt.value_or(m_clock()))
         return Hello::Refused;
     m_greeting.erase(greeter);
     m_state = State::Pausing;
     m_client = client;
     ++m_ticket;
     return Hello::First;
+}
+
+void PeerAdmission::helloWaits(int16_t client)
+{
+    const auto greeter = findGreeter(client);
+    // One that is overdue already is closed as such.
+    if (greeter != m_greeting.end() && !greeter->helloAt && m_clock() < greeter->due)
+        greeter->helloAt = m_clock();
 }
 
 bool PeerAdmission::complete(quint64 ticket, std::vector<int16_t> &others)
@@ -127,12 +140,13 @@ std::vector<int16_t> PeerAdmission::greeting() const
 
 std::optional<qint64> PeerAdmission::nextHelloDueIn() const
 {
-    if (m_greeting.empty())
-        return std::nullopt;
-    qint64 due = m_greeting.front().due;
+    std::optional<qint64> due;
     for (const Greeter &g : m_greeting)
-        due = std::min(due, g.due);
-    return due - m_clock();
+        if (!g.helloAt)
+            due = std::min(due.value_or(g.due), g.due);
+    if (!due)
+        return std::nullopt;
+    return *due - m_clock();
 }
 
 std::vector<int16_t> PeerAdmission::overdue() const
@@ -140,7 +154,7 @@ std::vector<int16_t> PeerAdmission::overdue() const
     const qint64 now = m_clock();
     std::vector<int16_t> clients;
     for (const Greeter &g : m_greeting)
-        if (g.due <= now)
+        if (!g.helloAt && g.due <= now)
             clients.push_back(g.client);
     return clients;
 }

@@ -8,11 +8,11 @@
 // within a deadline and none of its other frames counting before it. Their places are few
 // (MaxGreeting): when all are taken, a new connection takes the place of the oldest only once
 // that one has greeted for longer than a peer keeping to the handshake takes to answer
-// (StaleGreetingMs); until then the new one is closed unseen, as every connection is once
-// nobody is awaited. The first hello wins: that connection goes into the
+// (StaleGreetingMs) without a hello; until then the new one is closed unseen, as every
+// connection is once nobody is awaited. The first hello wins: that connection goes into the
 // handshake's pause, and only when the pause is over is it the peer. Others wait meanwhile; they
 // are let go when it links, and greet on when it leaves inside its pause, which ends nothing but
-// that connection. So one silent connection cannot keep the awaited peer out, and a peer gone
+// that connection: a hello that came meanwhile is judged then, as of the time it came. So one silent connection cannot keep the awaited peer out, and a peer gone
 // inside its pause leaves the wait going. The joining side meets its one connection to the host
 // the same way.
 //
@@ -90,6 +90,10 @@ public:
     bool admit(int16_t client, std::optional<int16_t> &displaced);
     // The connection's "<E>" has arrived (only asked when its frames are Hello or Act).
     Hello hello(int16_t client);
+    // A connection greeting has its "<E>" in hand while another's pause runs: it is no silent
+    // one. It keeps its place and is past no deadline; its hello is judged when the pause ends,
+    // as of the time it came.
+    void helloWaits(int16_t client);
     // The pause of the handshake begun by `ticket` is over: whether that connection is the peer
     // now. Those still greeting are no longer taken; their client numbers come back in `others`.
     bool complete(quint64 ticket, std::vector<int16_t> &others);
@@ -118,6 +122,7 @@ private:
         int16_t client;
         qint64 since; // when it was greeted
         qint64 due;   // when its hello is due
+        std::optional<qint64> helloAt; // when its hello came, while another's pause ran
     };
     bool inTime() const { return m_clock() < m_awaitedUntil; }
     bool taking() const { return (m_state == State::Awaited || m_state == State::Pausing) && inTime(); }

@@ -33,12 +33,13 @@ bool PeerBudget::take()
         m_left = since >= full ? full : std::min(full, m_left + since * m_perSecond);
     }
     m_filledAt = now;
-    if (m_left >= One) {
+    // A count that is due goes before what comes now. Until then whatever comes is counted with
+    // it, room in the bucket or not: one carried out meanwhile would show before the earlier
+    // ones that the count stands for, and the display keeps the order in which things came.
+    if (m_held > 0 && now >= m_sayAt)
+        flush();
+    if (m_held == 0 && m_left >= One) {
         m_left -= One;
-        // A count that is due goes before what is carried out now, so the display keeps the order
-        // in which things came.
-        if (m_held > 0 && now >= m_sayAt)
-            flush();
         return true;
     }
     if (m_held++ == 0) {

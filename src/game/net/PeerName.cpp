@@ -15,6 +15,8 @@ QString blanksForControls(const QString &text)
 
 QString peerName(const QString &name) { return blanksForControls(name.left(NameLength)); }
 
+QString peerVersion(const QString &version) { return blanksForControls(version.left(VersionLength)); }
+
 QString fileNameOf(const QString &text)
 {
     QString name = blanksForControls(text);

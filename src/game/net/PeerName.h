@@ -18,6 +18,13 @@ QString blanksForControls(const QString &text);
 // blanks.
 QString peerName(const QString &name);
 
+// The longest version text of a peer's hello that is shown: ours has 21 characters.
+constexpr qsizetype VersionLength = 40;
+
+// A version text as the peer gives it in its hello, cut to VersionLength with its control
+// characters as blanks.
+QString peerVersion(const QString &version);
+
 // A text as one file name in the work folder: control characters as blanks, and what would name
 // a folder, hide the file or that file names cannot hold as "_". The text is not cut: a name in
 // it is cut with peerName first.

@@ -270,7 +270,11 @@ void ChatFrame::ShowChatLine(const QString &Line, int32_t Color)
 
 void ChatFrame::ResetChatDisplay() { m_txtInMessage->setText(QStringLiteral(" ")); }
 
-void ChatFrame::SetChatCaption(const QString &Caption) { setTitle(Caption); }
+// Shown as it stands: a "&" in a name would otherwise mark a shortcut and vanish.
+void ChatFrame::SetChatCaption(const QString &Caption)
+{
+    setTitle(QString(Caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
 
 void ChatFrame::SetLampColor(int32_t Color) { m_shpOnlineLamp->setFillColor(Color); }
 

@@ -133,6 +133,18 @@ private slots:
         QCOMPARE(f.sound.count("nickchan"), 2);
     }
 
+    void namesWithAmpersandsShowInTheCaptionAsTheyAre()
+    {
+        ChatFixture f;
+        f.n().Nick = {"Anna", "R&&D"};
+        auto *txtSendmessage = testing::control<QLineEdit>(f.w.get(), "txtSendmessage");
+        txtSendmessage->setText("/NICK A&B");
+        QTest::keyClick(txtSendmessage, Qt::Key_Return);
+        // What the frame paints: "&" marks a shortcut, "&&" stands for one "&".
+        const QString shown = f.chat()->title().replace("&&", "\x01").remove('&').replace('\x01', '&');
+        QCOMPARE(shown, QStringLiteral("    Won games ->  A&B : 0    R&&D : 0 "));
+    }
+
     void onlyALeadingNickCommandWithANameRenames()
     {
         ChatFixture f;

@@ -269,17 +269,20 @@ private slots:
     void theWaitEndsWithAHelloNotWithABareConnection();
     void aJoinerTurnedAwayIsToldAtOnce();
     void aPeerGoneInsideTheHandshakesPauseLeavesNoTrace();
+    void aHelloWaitingBehindAnothersPauseIsJudgedWhenThePauseEnds();
     void aJoinerWhoseHostLeavesInsideItsPauseIsToldAtOnce();
     void framesInsideALongPauseComeAfterTheLinkAndNameThePeer();
     void aPeerLinkingRightAfterTheLastGetsAllItsLinesShown();
     void chatAndRenameFloodsAreCountedNotShown();
+    void linesBeyondTheBudgetAreCountedInTheOrderTheyCame();
     void aVoiceFloodIsCountedNotKeptOrPlayed();
     void voiceMessagesAtAPersonsPaceAreAllKeptAndPlayed();
     void aSecondPeerIsTurnedAway();
     void peerClosesTheLink();
+    void whatCameBeforeThePeersCloseIsActedOnOrCounted();
     void socketErrorsShowTheirBoxes();
     void voiceMessagesInQuickSuccessionAreAllKeptAndPlayed();
-    void aLongNameFullOfControlCharactersIsCutAndShownClean();
+    void aLongNameOrVersionFullOfControlCharactersIsCutAndShownClean();
     void messagesThatCannotBeWrittenGiveOneBoxPerLink();
 };
 
@@ -946,6 +949,58 @@ void TestNetHostile::aPeerGoneInsideTheHandshakesPauseLeavesNoTrace()
     QCOMPARE(logFooters(win), 1);
 }
 
+void TestNetHostile::aHelloWaitingBehindAnothersPauseIsJudgedWhenThePauseEnds()
+{
+    const QByteArray ghost = frameOf("<E>", "Ghost|Freeware Version 2.98");
+    const QByteArray bert = frameOf("<E>", "Bert|Freeware Version 2.98");
+    // Connects and waits for the greeting (or the close of one turned away).
+    const auto greeted = [](QTcpSocket &socket, uint16_t port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return spinFor([&] {
+            return socket.bytesAvailable() >= 34 || socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    // Bert's hello comes inside the ghost's pause, and the ghost leaves inside it.
+    const auto bertLinks = [&](NetSide &win, QTcpSocket &bertSocket) {
+        return QTest::qWaitFor([&] { return win.n().HandshakeDone; }, 8000) && win.n().Nick[1] == "Bert"
+            && win.lines() == QStringList{"  --- Connected with Bert! ---"}
+            && bertSocket.state() == QAbstractSocket::ConnectedState;
+    };
+    {
+        // All places taken for over 3 s; then newer connections come while Bert's hello waits:
+        // a silent one gives its place, not Bert.
+        NetSide win{"Anna", true};
+        win.w->setDelay([](int16_t) { QTest::qWait(1000); });
+        const uint16_t port = freePort();
+        win.host(port);
+        QTcpSocket ghostSocket, bertSocket, silent1, silent2, late1, late2;
+        for (QTcpSocket *socket : {&ghostSocket, &bertSocket, &silent1, &silent2})
+            QVERIFY(greeted(*socket, port));
+        QTest::qWait(int(gamenet::PeerAdmission::StaleGreetingMs) + 100);
+        ghostSocket.write(ghost);
+        QTimer::singleShot(100, &bertSocket, [&] { bertSocket.write(bert); });
+        QTimer::singleShot(200, &late1, [&] { late1.connectToHost(QHostAddress::LocalHost, port); });
+        QTimer::singleShot(350, &late2, [&] { late2.connectToHost(QHostAddress::LocalHost, port); });
+        QTimer::singleShot(600, &ghostSocket, [&] { ghostSocket.abort(); });
+        QVERIFY(bertLinks(win, bertSocket));
+    }
+    {
+        // Bert's own deadline passes while its hello waits.
+        NetSide win{"Anna", true};
+        win.w->setDelay([](int16_t) { QTest::qWait(1500); });
+        win.w->net().setHelloDeadline(std::chrono::milliseconds(1200));
+        const uint16_t port = freePort();
+        win.host(port);
+        QTcpSocket ghostSocket, bertSocket;
+        QVERIFY(greeted(ghostSocket, port));
+        QVERIFY(greeted(bertSocket, port));
+        ghostSocket.write(ghost);
+        QTimer::singleShot(300, &bertSocket, [&] { bertSocket.write(bert); });
+        QTimer::singleShot(1300, &ghostSocket, [&] { ghostSocket.abort(); });
+        QVERIFY(bertLinks(win, bertSocket));
+    }
+}
+
 void TestNetHostile::aJoinerWhoseHostLeavesInsideItsPauseIsToldAtOnce()
 {
     ScriptedMsgBoxes boxes;
@@ -1078,6 +1133,33 @@ void TestNetHostile::chatAndRenameFloodsAreCountedNotShown()
     QVERIFY(p.win.sound.count("nickchan") <= 30);
     QVERIFY(p.win.n().NetworkGame);
     QCOMPARE(p.boxes.count(), 0);
+}
+
+void TestNetHostile::linesBeyondTheBudgetAreCountedInTheOrderTheyCame()
+{
+    // 40 lines at 20 a second: when a line shows, every line before it is shown or counted.
+    RawPeer p;
+    QVERIFY(p.link());
+    p.win.clearLines();
+    for (int i = 0; i < 40; ++i) {
+        QVERIFY(p.send(frameOf("<T>", "<Bert> line " + QByteArray::number(i))));
+        QTest::qWait(50);
+    }
+    qint64 accounted = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        accounted = 0;
+        for (const QString &line : p.win.lines())
+            accounted += heldIn(line) + (line.startsWith("<Bert> line ") ? 1 : 0);
+        return accounted == 40;
+    }, 5000));
+    accounted = 0;
+    for (const QString &line : p.win.lines()) {
+        if (line.startsWith("<Bert> line "))
+            QCOMPARE(line, "<Bert> line " + QString::number(accounted++));
+        else
+            accounted += heldIn(line);
+    }
+    QVERIFY(p.win.lines().size() < 40);
 }
 
 void TestNetHostile::aVoiceFloodIsCountedNotKeptOrPlayed()
@@ -1246,6 +1328,39 @@ void TestNetHostile::peerClosesTheLink()
     QVERIFY(p.win.s().GameRunning);
 }
 
+void TestNetHostile::whatCameBeforeThePeersCloseIsActedOnOrCounted()
+{
+    // 20 lines and 5 whole messages, the peer gone 50 ms later; each message takes 300 ms to
+    // play, as a short one does, so the close comes while the first still plays.
+    RawPeer p;
+    QVERIFY(p.link());
+    keepVoiceMessages(p.win);
+    p.win.clearLines();
+    p.win.sound.clear();
+    p.win.sound.duringPlay = [](const QString &path, bool wait) {
+        if (wait && path.contains("invoice"))
+            QTest::qWait(300);
+    };
+    QByteArray burst;
+    for (int i = 0; i < 20; ++i)
+        burst += frameOf("<T>", "<Bert> line " + QByteArray::number(i));
+    for (int i = 0; i < 5; ++i)
+        burst += voiceFrames(recordingOf(3000, i)).join();
+    p.peer.write(burst);
+    QTimer::singleShot(50, &p.peer, [&] { p.peer.disconnectFromHost(); });
+    QVERIFY(QTest::qWaitFor([&] { return !p.win.n().NetworkGame; }, 10000));
+    const QStringList lines = p.win.lines();
+    QCOMPARE(lines.last(), QString("--- Connection to Bert closed! ---"));
+    qint64 shownOrCounted = 0, voices = p.win.sound.waited("invoice");
+    for (const QString &line : lines.mid(0, lines.size() - 1)) {
+        shownOrCounted += line.startsWith("<Bert> line ") ? 1 : heldIn(line);
+        voices += voicesHeldIn(line);
+    }
+    QCOMPARE(shownOrCounted, 20);
+    QCOMPARE(voices, 5);
+    QCOMPARE(copiesOfBert(p.win).size(), p.win.sound.waited("invoice"));
+}
+
 void TestNetHostile::socketErrorsShowTheirBoxes()
 {
     // The texts by number are the session's (test_net_dispatcher); here the window's box.
@@ -1316,16 +1431,22 @@ void TestNetHostile::voiceMessagesInQuickSuccessionAreAllKeptAndPlayed()
     QCOMPARE(p.replies("<C>"), 4);
 }
 
-void TestNetHostile::aLongNameFullOfControlCharactersIsCutAndShownClean()
+void TestNetHostile::aLongNameOrVersionFullOfControlCharactersIsCutAndShownClean()
 {
     RawPeer p;
     // 5,000 characters: bell, carriage return, line feed, escape and tabs among them.
     const QByteArray name = "Be\ar\rt\n\x1b" + QByteArray("\tZ").repeated(2496);
-    QVERIFY(p.link(frameOf("<E>", name + "|Freeware Version 2.98")));
+    // And a version as long, cut as a name is.
+    const QByteArray version = "Freeware\tVersion\r\n9.99" + QByteArray("\x1bx").repeated(2490);
+    QVERIFY(p.link(frameOf("<E>", name + "|" + version)));
     const QString shown = "Be r t   Z Z";
     QCOMPARE(p.win.n().Nick[1], shown);
     QCOMPARE(p.win.lines().first(), "  --- Connected with " + shown + "! ---");
     QVERIFY(logOf(p.win).contains("  --- Connected with " + shown.toLatin1() + "! ---\r\n"));
+    const QString attention = "--- Attention! - " + shown + " is using version: Freeware Version  9.99"
+                            + QString(" x").repeated(9) + ". You are using: Freeware Version 2.98 ---";
+    QCOMPARE(p.win.lines().mid(1, 1), QStringList{attention});
+    QVERIFY(logOf(p.win).contains(attention.toLatin1() + "\r\n"));
     // The caption with the tally, after the own rename.
     auto *chat = testing::control<gamewindow::ChatFrame>(p.win.w.get(), "frmChat");
     auto *line = testing::control<QLineEdit>(p.win.w.get(), "txtSendmessage");
