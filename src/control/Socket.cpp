@@ -15,6 +15,10 @@
 #include <map>
 #include <new>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace harbex {
 
 namespace {
@@ -25,6 +29,34 @@ constexpr qint64 ReadBufferLimit = 32767;
 constexpr int LingerMilliseconds = 10000;
 // After an accept failed for want of resources, the listener tries again after this pause.
 constexpr int AcceptRetryMilliseconds = 200;
+
+// How a connection whose peer can no longer be reached (switched off, cable pulled, its route
+// dropped) comes to an end: after this long without a word from the peer the system asks after
+// it, again at this interval, and gives up after this many unanswered asks; bytes the peer does
+// not acknowledge end the connection in the same total time. The asks are the system's own and
+// carry no data: the peer's program never sees them. HARBEX_KEEPALIVE="idle,interval,count"
+// (seconds) replaces the three numbers, for tests that cannot wait so long.
+struct KeepAlive {
+    int idleSeconds = 10;
+    int intervalSeconds = 5;
+    int probes = 4;
+    int totalMilliseconds() const { return (idleSeconds + intervalSeconds * probes) * 1000; }
+};
+
+KeepAlive keepAlive()
+{
+    KeepAlive k;
+    const QList<QByteArray> given = qgetenv("HARBEX_KEEPALIVE").split(',');
+    if (given.size() != 3)
+        return k;
+    bool ok[3] = {};
+    const int idle = given[0].trimmed().toInt(&ok[0]);
+    const int interval = given[1].trimmed().toInt(&ok[1]);
+    const int probes = given[2].trimmed().toInt(&ok[2]);
+    if (ok[0] && ok[1] && ok[2] && idle > 0 && idle <= 3600 && interval > 0 && interval <= 600 && probes > 0 && probes <= 100)
+        k = KeepAlive{idle, interval, probes};
+    return k;
+}
 
 // Connection requests waiting for an Accept, by request identifier.
 std::map<int32_t, QPointer<QTcpSocket>> &pendingRequests()
@@ -104,6 +136,39 @@ void noDelay(QTcpSocket *socket)
 {
     if (socket && socket->state() == QAbstractSocket::ConnectedState)
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+// The system gave up on the peer: it answered nothing for the whole time of KeepAlive, or the
+// way to it is gone.
+bool peerUnreachable(const QTcpSocket *socket, int error)
+{
+    if (error == QAbstractSocket::SocketTimeoutError)
+        return true;
+    if (error != QAbstractSocket::NetworkError || !socket)
+        return false;
+    const QString why = socket->errorString();
+    return why.contains(QLatin1String("timed out"), Qt::CaseInsensitive)
+        || why.contains(QLatin1String("unreachable"), Qt::CaseInsensitive)
+        || why.contains(QLatin1String("no route"), Qt::CaseInsensitive);
+}
+
+// A peer that can no longer be reached tells nothing: the connection is watched by the system
+// (see KeepAlive), so that it ends as if the peer had left.
+void watchPeer(QTcpSocket *socket)
+{
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0)
+        return;
+    const KeepAlive k = keepAlive();
+    const int on = 1;
+    const unsigned int total = static_cast<unsigned int>(k.totalMilliseconds());
+    ::setsockopt(int(fd), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &k.idleSeconds, sizeof k.idleSeconds);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &k.intervalSeconds, sizeof k.intervalSeconds);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &k.probes, sizeof k.probes);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &total, sizeof total);
 }
 } // namespace
 
@@ -233,6 +298,7 @@ void Socket::Connect()
     connect(socket, &QTcpSocket::connected, this, [this] {
         m_state = sckConnected;
         noDelay(m_socket);
+        watchPeer(m_socket);
         post([this] { m_events->WS_Connect(m_index); });
     });
     socket->connectToHost(m_remoteHost, static_cast<quint16>(m_remotePort));
@@ -262,6 +328,7 @@ void Socket::attach(QTcpSocket *socket)
     m_socket = socket;
     socket->setReadBufferSize(ReadBufferLimit);
     noDelay(socket);
+    watchPeer(socket);
     // The channel signals, unlike readyRead and bytesWritten, come also while a handler of ours
     // runs a nested message loop (a send wait, a message box), so no arrival and no completed
     // send goes unreported.
@@ -382,10 +449,11 @@ void Socket::onSocketError(int error)
     }
     if (m_state != sckConnected)
         return;
-    if (error == QAbstractSocket::RemoteHostClosedError) {
-        // The peer closed, or reset what it no longer wanted to receive: either way the
-        // connection has ended and Close alone says so. Bytes still unsent at that moment
-        // (a greeting to a peer that left at once) are no error of anybody here.
+    if (error == QAbstractSocket::RemoteHostClosedError || peerUnreachable(m_socket, error)) {
+        // The peer closed, or reset what it no longer wanted to receive, or can no longer be
+        // reached: either way the connection has ended and Close alone says so. Bytes still
+        // unsent at that moment (a greeting to a peer that left at once) are no error of
+        // anybody here.
         return;
     }
     post([this] { raiseError(sckConnectAborted); });

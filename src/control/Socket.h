@@ -8,9 +8,10 @@
 // are thrown as platform::RuntimeError (a listen names its cause: 10013 for a port the user may
 // not open, 10048 for a port in use, 10049 for an address this machine does not have); errors of a connection arrive as
 // the Error event (10061 refused, 10060 timed out, 11004 unknown host, 10053 aborted). A peer
-// that closes or resets an established connection is reported by Close alone; any other failure of
-// an established connection reports Error and then Close, so the owner always learns that it has
-// ended. Bytes sent to a connection that is closed or whose peer has gone are dropped quietly. At most 32767 received bytes are buffered per socket: the peer is slowed down
+// that closes or resets an established connection, or that can no longer be reached (the system
+// asks after a silent peer and bounds unacknowledged bytes, so this is known within a minute),
+// is reported by Close alone; any other failure of an established connection reports Error and
+// then Close, so the owner always learns that it has ended. Bytes sent to a connection that is closed or whose peer has gone are dropped quietly. At most 32767 received bytes are buffered per socket: the peer is slowed down
 // rather than memory being spent without bound. A listener that could not accept for want of
 // descriptors tries again shortly instead of stopping for good.
 #include "control/Harbex.h"

@@ -127,6 +127,21 @@ void NetSession::dispatch(int16_t client, quint64 stream, bool warnNow)
                         const QScopedValueRollback replaying(m_replayingStart, true);
                         // FromPeer gets its former value back: a replay may run nested in the wait of another.
                         const QScopedValueRollback fromPeer(s.FromPeer, true);
+                        // Both players started at once, each start crossing the other on the
+                        // way: the red side's start stands on both sides. The yellow side
+                        // gives its own up for red's; the red side keeps its game (the peer's
+                        // start is refused as any start during a game) and passes over what
+                        // the yellow side moved in the game it gave up.
+                        if (m_game.GameRunning && m_ownStartOpen) {
+                            if (s.LocalIsRed)
+                                m_peersStartRefused = true;
+                            else
+                                m_game.GameRunning = false;
+                        }
+                        if (!m_game.GameRunning) {
+                            m_ownStartOpen = false;
+                            m_peersStartRefused = false;
+                        }
                         m_ui.ReplayStart();
                     }
                     break;
@@ -137,12 +152,18 @@ void NetSession::dispatch(int16_t client, quint64 stream, bool warnNow)
                     // turn; refusing either would leave the two boards apart for good. A move
                     // counts only while a game runs (the floating chip is hidden otherwise) and
                     // with a column that fits, so nothing is added to a finished board.
+                    // After two crossing starts, the yellow peer's moves that come on red's turn
+                    // were made in the game it gave up.
                     const std::optional<int16_t> column = support::roundedValue<int16_t>(support::numberValue(payload));
-                    if (column && m_game.GameRunning) {
+                    const bool givenUp = m_peersStartRefused && m_rules.OwnTurn(s.LocalIsRed);
+                    if (column && m_game.GameRunning && !givenUp) {
                         const QScopedValueRollback fromPeer(s.FromPeer, true);
                         m_ui.ReplayGlide(*column);
-                        if (tag == Tag::Drop)
+                        if (tag == Tag::Drop) {
                             m_ui.ReplayDrop();
+                            m_ownStartOpen = false;
+                            m_peersStartRefused = false;
+                        }
                     }
                     break;
                 }

@@ -41,7 +41,14 @@ void NetSession::SendGlide(int16_t Column) { SendPacket(framing::packet(framing:
 
 void NetSession::SendDrop(int16_t Column) { SendPacket(framing::packet(framing::Tag::Drop, QString::number(Column))); }
 
-void NetSession::SendStart() { SendPacket(framing::packet(framing::Tag::Start)); }
+void NetSession::SendStart()
+{
+    // Marked before it goes out: a send may wait, and a start of the peer handled inside that
+    // wait has crossed this one.
+    m_ownStartOpen = true;
+    m_peersStartRefused = false;
+    SendPacket(framing::packet(framing::Tag::Start));
+}
 
 void NetSession::SendChatLine(const QString &Text, bool NoEcho)
 {

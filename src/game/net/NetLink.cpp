@@ -28,6 +28,8 @@ void NetSession::Connected()
     m_ui.CheckTwoPlayersMenu();
     m_ui.EnableCloseButton(true);
     m_game.GameRunning = false;
+    m_ownStartOpen = false;
+    m_peersStartRefused = false;
     m_ui.SetChatCaption(QStringLiteral("    Chat "));
     m_ui.SetRecordLabelEnabled(true);
     s.TotalIn = 0;

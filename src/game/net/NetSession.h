@@ -182,6 +182,9 @@ private:
     bool m_voiceMuted = false;       // the incoming message is beyond that budget: only counted
     bool m_captionStale = false;     // a rename of the peer was not shown yet
     bool m_replayingStart = false;   // a game start of the peer is being replayed
+    // Two starts that cross on the wire: the red side's stands on both sides.
+    bool m_ownStartOpen = false;     // this side started the running game; no drop of the peer in it yet
+    bool m_peersStartRefused = false; // a yellow start crossed ours: its moves on our turn belong to its given-up game
     std::optional<qint64> m_lastWarning; // when the last warning line was shown (Uptime)
     std::optional<quint64> m_writeFailedOnLink;   // the link (its admission ticket) a voice file failed on
     std::optional<qint64> m_lastWriteFailureLine; // when a failed voice file was last said in a line

@@ -7,7 +7,12 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +73,49 @@ struct Pair {
     }
 };
 
+// The chips of `player` (1 red, 2 yellow) on a side's board, counted in the columns' lines.
+int chipsOf(NetSide &side, int player)
+{
+    int n = 0;
+    for (int c = 1; c <= 7; ++c)
+        n += int(side.s().PlayMatrix[4][c].count(QChar(u'0' + player)));
+    return n;
+}
+
+// The test's own network, with nothing but a loopback, whose traffic can be dropped as a pulled
+// cable drops it: no close and no reset reach either end. The process goes back to its own
+// network at the end.
+struct PrivateLoopback {
+    int former = -1;
+    bool entered = false;
+    QString missing; // why there is none
+
+    PrivateLoopback()
+    {
+        if (geteuid() != 0) {
+            missing = "a private network needs root";
+            return;
+        }
+        former = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (former < 0 || ::unshare(CLONE_NEWNET) != 0) {
+            missing = "no private network could be made";
+            return;
+        }
+        entered = true;
+        if (QProcess::execute("ip", {"link", "set", "lo", "up"}) != 0)
+            missing = "the private loopback did not come up (ip from iproute2)";
+    }
+    ~PrivateLoopback()
+    {
+        if (entered)
+            ::setns(former, CLONE_NEWNET);
+        if (former >= 0)
+            ::close(former);
+    }
+    bool cut() { return QProcess::execute("tc", {"qdisc", "add", "dev", "lo", "root", "blackhole"}) == 0; }
+    bool mend() { return QProcess::execute("tc", {"qdisc", "del", "dev", "lo", "root"}) == 0; }
+};
+
 } // namespace
 
 class TestNetLink : public QObject {
@@ -90,6 +138,8 @@ private slots:
     void aGameStartedDuringTheHandshakesPauseStaysLocal();
     void theJoinersStartAndLineRightAfterItsPauseReachTheHostInItsPause();
     void peersStillJoinAfterTheLastClientNumber();
+    void startsThatCrossOnTheWireMakeOneGameOfRedsStart();
+    void aPeerThatCanNoLongerBeReachedEndsTheLinkOnBothSides();
 };
 
 void TestNetLink::handshakeLinksBothSides()
@@ -690,6 +740,91 @@ void TestNetLink::theJoinersStartAndLineRightAfterItsPauseReachTheHostInItsPause
     QVERIFY(p.move(p.red, p.yellow, 2));
     QVERIFY(p.sameBoard());
     QCOMPARE(p.boxes.count(), 0);
+}
+
+void TestNetLink::startsThatCrossOnTheWireMakeOneGameOfRedsStart()
+{
+    Pair p;
+    QVERIFY(p.link());
+    NetSide &r = p.red;
+    NetSide &y = p.yellow;
+    const auto oneGameOfRed = [&] {
+        for (NetSide *side : {&r, &y}) {
+            QVERIFY(side->s().GameRunning);
+            QCOMPARE(side->s().CurrentPlayer, int16_t(1));
+            QCOMPARE(side->s().MoveCount, int16_t(0));
+            QCOMPARE(side->s().Tube, (std::array<int16_t, 8>{}));
+        }
+        QVERIFY(p.move(r, y, 3));
+        QVERIFY(p.move(y, r, 4));
+        QVERIFY(p.sameBoard());
+        QCOMPARE(chipsOf(r, 1), 1);
+        QCOMPARE(chipsOf(r, 2), 1);
+    };
+
+    // Both players press F2 at the same moment: each start is on its way before the other's
+    // arrives. Red's start stands on both sides; red refuses yellow's as any start in a game.
+    r.w->menStartgame_Click();
+    y.w->menStartgame_Click();
+    QVERIFY(p.settled());
+    oneGameOfRed();
+    QCOMPARE(p.boxes.count(), 1);
+    QCOMPARE(p.boxes.shown().first().prompt, QString("Netgames can't be restarted!"));
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(p.move(r, y, 3));
+        QVERIFY(p.move(y, r, 4));
+    }
+    QVERIFY(p.move(r, y, 3)); // four red in column 3
+    QVERIFY(!r.s().GameRunning && !y.s().GameRunning);
+
+    // Yellow starts and drops at once; red's start crosses that first move. The drop belonged
+    // to the game yellow gave up: it is on neither board.
+    y.w->menStartgame_Click();
+    y.play(5);
+    r.w->menStartgame_Click();
+    QVERIFY(p.settled());
+    oneGameOfRed();
+}
+
+void TestNetLink::aPeerThatCanNoLongerBeReachedEndsTheLinkOnBothSides()
+{
+    PrivateLoopback net;
+    if (!net.missing.isEmpty())
+        QSKIP(qPrintable(net.missing));
+    // The system's asks after a silent peer, shortened from their real length.
+    qputenv("HARBEX_KEEPALIVE", "1,1,2");
+    const auto restore = qScopeGuard([] { qunsetenv("HARBEX_KEEPALIVE"); });
+    Pair p;
+    QVERIFY(p.link());
+    QVERIFY(p.start(p.red, p.yellow));
+    QVERIFY(p.settled());
+    p.red.clearLines();
+    p.yellow.clearLines();
+    const qint64 redBytes = p.red.w->rec->receivedCount;
+    const qint64 yellowBytes = p.yellow.w->rec->receivedCount;
+
+    // The cable is pulled; red's move goes out and is never acknowledged, yellow's side hears
+    // nothing at all. Each side ends the link as if its peer had left.
+    if (!net.cut())
+        QSKIP("the loopback cannot drop its traffic here (tc qdisc blackhole)");
+    p.red.play(2);
+    QVERIFY(QTest::qWaitFor([&] { return !p.red.n().NetworkGame && !p.yellow.n().NetworkGame; }, 20000));
+    QCOMPARE(p.red.lines(), QStringList{"--- Connection to Bert closed! ---"});
+    QCOMPARE(p.yellow.lines(), QStringList{"--- Connection to Anna closed! ---"});
+    for (NetSide *side : {&p.red, &p.yellow}) {
+        checkNoLink(*side);
+        QCOMPARE(side->sound.count("p2pend"), 1);
+    }
+    QCOMPARE(p.boxes.count(), 0);
+    QCOMPARE(p.red.w->rec->receivedCount, redBytes);
+    QCOMPARE(p.yellow.w->rec->receivedCount, yellowBytes);
+
+    // Once both were told, they link again.
+    QVERIFY(net.mend());
+    p.port = freePort();
+    p.red.host(p.port);
+    p.yellow.join(p.port);
+    QVERIFY(QTest::qWaitFor([&] { return p.red.n().HandshakeDone && p.yellow.n().HandshakeDone; }, 10000));
 }
 
 QTEST_MAIN(TestNetLink)
