@@ -129,14 +129,15 @@ void NetSession::dispatch(int16_t client, quint64 stream, bool warnNow)
                         const QScopedValueRollback fromPeer(s.FromPeer, true);
                         // Both players started at once, each start crossing the other on the
                         // way: the red side's start stands on both sides. The yellow side
-                        // gives its own up for red's; the red side keeps its game (the peer's
-                        // start is refused as any start during a game) and passes over what
-                        // the yellow side moved in the game it gave up.
+                        // gives its own up for red's; the red side keeps its game and passes
+                        // over what the yellow side moved in the game it gave up. Nobody tried
+                        // to restart a game here, so red shows no refusal box.
                         if (m_game.GameRunning && m_ownStartOpen) {
-                            if (s.LocalIsRed)
+                            if (s.LocalIsRed) {
                                 m_peersStartRefused = true;
-                            else
-                                m_game.GameRunning = false;
+                                break;
+                            }
+                            m_game.GameRunning = false;
                         }
                         if (!m_game.GameRunning) {
                             m_ownStartOpen = false;

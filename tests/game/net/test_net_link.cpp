@@ -763,13 +763,13 @@ void TestNetLink::startsThatCrossOnTheWireMakeOneGameOfRedsStart()
     };
 
     // Both players press F2 at the same moment: each start is on its way before the other's
-    // arrives. Red's start stands on both sides; red refuses yellow's as any start in a game.
+    // arrives. Red's start stands on both sides; red passes over yellow's without a box, since
+    // nobody tried to restart a running game.
     r.w->menStartgame_Click();
     y.w->menStartgame_Click();
     QVERIFY(p.settled());
     oneGameOfRed();
-    QCOMPARE(p.boxes.count(), 1);
-    QCOMPARE(p.boxes.shown().first().prompt, QString("Netgames can't be restarted!"));
+    QCOMPARE(p.boxes.count(), 0);
     for (int round = 0; round < 2; ++round) {
         QVERIFY(p.move(r, y, 3));
         QVERIFY(p.move(y, r, 4));
@@ -784,6 +784,7 @@ void TestNetLink::startsThatCrossOnTheWireMakeOneGameOfRedsStart()
     r.w->menStartgame_Click();
     QVERIFY(p.settled());
     oneGameOfRed();
+    QCOMPARE(p.boxes.count(), 0);
 }
 
 void TestNetLink::aPeerThatCanNoLongerBeReachedEndsTheLinkOnBothSides()
