@@ -12,7 +12,10 @@
 #include "common/ModalAnswerer.h"
 #include "common/NoLowPorts.h"
 #include "common/ScriptedMsgBoxes.h"
+#include "common/TypeText.h"
+#include "platform/Ansi.h"
 
+#include <QClipboard>
 #include <QMessageBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -48,6 +51,7 @@ private slots:
     void aPortTheControlRefusesIsNotStored();
     void negativeTimeoutMakesNoPass();
     void onlyBlanksLeaveTheRemoteHostAlone();
+    void theNameKeptIsTheNameShown();
     void netgameCommandWithoutLinkKeepsTheWindow();
     void netgameCommandWithLinkEnlargesTheWindow();
 };
@@ -459,6 +463,22 @@ void TestConnectionDialog::onlyBlanksLeaveTheRemoteHostAlone()
     for (const auto &box : boxes.shown())
         timeouts += box.prompt.startsWith(QStringLiteral("Timeout! - ")) ? 1 : 0;
     QCOMPARE(timeouts, 2);
+}
+
+void TestConnectionDialog::theNameKeptIsTheNameShown()
+{
+    DialogFixture f;
+    auto dialog = f.w->newDialog();
+    Peer2Peer &d = *dialog;
+    // Letters the settings file and the peer cannot carry are refused as they are typed or pasted.
+    testing::typeText(d.txtName(), QStringLiteral("\u015E\u00FCkr\u00FC I\u015F\u0131k \u00E4"));
+    QApplication::clipboard()->setText(QStringLiteral("\u65E5\u20AC"));
+    d.txtName()->paste();
+    QCOMPARE(d.txtName()->text(), QStringLiteral("\u00FCkr\u00FC Ik \u00E4"));
+    d.Unload();
+    const QByteArray file = f.iniFile();
+    const qsizetype at = file.indexOf("PlayerName=") + 11;
+    QCOMPARE(platform::fromAnsi(file.mid(at, file.indexOf('\r', at) - at)), d.txtName()->text());
 }
 
 void TestConnectionDialog::netgameCommandWithoutLinkKeepsTheWindow()
