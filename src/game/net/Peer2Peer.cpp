@@ -47,6 +47,17 @@ int16_t roundedInt16(double value, int16_t below, int16_t above)
     return support::roundedValue<int16_t>(value).value_or(value < 0 ? below : above);
 }
 
+// The port the box's number names, for the control's 16-bit argument. A number that is not a
+// port as it stands (a fraction, 0, one beyond the argument's range) is handed over as -1, which
+// the control rejects as an invalid port and reports: it never becomes a nearby port unsaid.
+int16_t portArgument(const QString &text)
+{
+    const double value = fieldNumber(text);
+    if (value != std::floor(value) || value < 1)
+        return -1;
+    return roundedInt16(value, -1, -1);
+}
+
 // A number as plain decimal text without blanks ("-5", "2000", "12.5").
 QString plainNumber(double value)
 {
@@ -99,7 +110,8 @@ Peer2Peer::Peer2Peer(NetSession &net, const QString &programFolder, std::functio
     at(m_label4, 135, 270, 1500, LabelHeight);
     m_txtPort = new QLineEdit(m_frame1);
     at(m_txtPort, 1680, 195, 900, FieldHeight);
-    new platform::TypedText(m_txtPort, 12, [](QChar) { return true; });
+    // Digits only: a grouping point or a letter would end the number short of what is shown.
+    new platform::TypedText(m_txtPort, 12, platform::TypedText::digit);
     m_label6 = new QLabel(m_frame1);
     at(m_label6, 135, 645, 1860, LabelHeight);
     m_txtTimeout = new QLineEdit(m_frame1);
@@ -285,10 +297,8 @@ void Peer2Peer::cmdConnect_Click()
     // may run half a second long).
     PeerAdmission &admission = m_net.admission();
     admission.awaitFor(timeout < 0 ? 0 : (qint64(timeout) + 2) * 1000);
-    // A number beyond the 16-bit argument is handed over as -1, which the control rejects as an
-    // invalid port and reports.
     m_refusedPort.reset();
-    if (!dialogpelkin::activatePort(pelkin, roundedInt16(fieldNumber(m_txtPort->text()), -1, -1))) {
+    if (!dialogpelkin::activatePort(pelkin, portArgument(m_txtPort->text()))) {
         // Nothing listens or connects (the control's box has said why), so no peer can come:
         // the attempt ends, and another port can be tried at once.
         m_refusedPort = m_txtPort->text();
