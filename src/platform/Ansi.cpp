@@ -23,6 +23,8 @@ char toByte(char16_t c)
 }
 } // namespace
 
+bool ansiCarries(QChar c) { return c == QLatin1Char('?') || toByte(c.unicode()) != '?'; }
+
 QByteArray toAnsi(const QString &text)
 {
     // Written in place: one allocation, no append per character.

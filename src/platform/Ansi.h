@@ -9,4 +9,6 @@ namespace platform {
 QByteArray toAnsi(const QString &text);
 QString fromAnsi(const QByteArray &bytes);
 QString fromAnsi(const char *bytes, qsizetype size);
+// Whether the code page has the character, so that it survives the way to bytes and back.
+bool ansiCarries(QChar c);
 } // namespace platform

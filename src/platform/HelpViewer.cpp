@@ -1,16 +1,22 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -66,7 +72,35 @@ HelpViewer::HelpViewer(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_browser);
-    resize(560, 620);
+    resize(DesignedSize);
+}
+
+void HelpViewer::fitIntoScreen() { fit(DesignedSize, true); }
+
+void HelpViewer::fit(QSize inside, bool centred)
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), DesignedSize);
+    m_fittedFrame = windowFrame(this);
+    m_fitted = true;
+    resize(inside.boundedTo(area.size().shrunkBy(m_fittedFrame)));
+    const QSize outer = size().grownBy(m_fittedFrame);
+    const QPoint at = centred ? area.topLeft() + QPoint(area.width() - outer.width(), area.height() - outer.height()) / 2
+                              : frameGeometry().topLeft();
+    move(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())),
+         std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+}
+
+bool HelpViewer::event(QEvent *event)
+{
+    // The window manager's frame is known only once the window is framed; one larger than the
+    // frame assumed would push the bottom off a small screen, so the viewer is fitted again
+    // where it was put.
+    const bool framed = event->type() == QEvent::Show || event->type() == QEvent::Move
+        || event->type() == QEvent::WindowActivate;
+    if (framed && m_fitted && isVisible() && windowFrame(this) != m_fittedFrame)
+        fit(size(), false);
+    return QWidget::event(event);
 }
 
 void HelpViewer::openFile(const QString &path)
@@ -235,6 +269,8 @@ HelpViewer *showHelp(const QString &helpFile)
     }
     HelpViewer *viewer = theViewer();
     viewer->openFile(helpFile);
+    if (!viewer->isVisible())
+        viewer->fitIntoScreen();
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

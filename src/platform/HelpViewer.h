@@ -13,6 +13,8 @@
 //   **<text>**                     bold text
 //   # <text>                       a comment, not shown
 #include <QHash>
+#include <QMargins>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -44,6 +46,14 @@ public:
     QTextBrowser *browser() const { return m_browser; }
 
     static constexpr qint64 MaxHelpFileBytes = 1024 * 1024;
+    // The viewer's inside as designed; a smaller screen gets what its free area holds.
+    static constexpr QSize DesignedSize{560, 620};
+
+    // Sizes the closed viewer to open within its screen's free area, centred on it.
+    void fitIntoScreen();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     struct Topic {
@@ -52,6 +62,9 @@ private:
         QStringList links;
     };
     void showProblem(const QString &path, const QString &why);
+    // Sizes the viewer's inside to `inside` or less, so that the window with its frame lies
+    // within the screen's free area: centred on it, or moved in no further than needed.
+    void fit(QSize inside, bool centred);
     void followLink(const QUrl &url);
 
     QTextBrowser *m_browser;
@@ -63,6 +76,8 @@ private:
     QString m_current;
     QString m_problem;
     QString m_windowTitle;
+    QMargins m_fittedFrame; // the frame assumed when the viewer was fitted
+    bool m_fitted = false;
 };
 
 // Opens `helpFile` at its contents page in the program's help viewer and brings the viewer to

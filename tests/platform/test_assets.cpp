@@ -3,12 +3,14 @@
 #include "platform/HelpViewer.h"
 #include "platform/Pictures.h"
 #include "platform/SoundPlayer.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -27,6 +29,7 @@ private slots:
     void everyEffectSoundIsAShortCleanWave();
     void eachHelpFileOpensAtItsContentsAndItsLinksLead();
     void missingHelpFileIsReportedByTheViewer();
+    void helpOpensWithinItsScreen();
     void hostileHelpFilesAreShownSafelyOrRefused();
 
 private:
@@ -231,6 +234,21 @@ void TestAssets::missingHelpFileIsReportedByTheViewer()
     QCOMPARE(showHelp("/dev/zero")->problem(), QString("missing"));  // not a file
     // A good file afterwards is shown normally again.
     QVERIFY(showHelp(QDir(program).filePath("Qoreng.hlp"))->problem().isEmpty());
+}
+
+void TestAssets::helpOpensWithinItsScreen()
+{
+    // Run on the usual test screen and once more on an 800 x 600 one (test_assets_small_screen).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    closeHelp();
+    HelpViewer *viewer = showHelp(QDir(program).filePath("Qoreng.hlp"));
+    QVERIFY(viewer->isVisible());
+    QVERIFY(area.contains(QRect(viewer->pos(), outerSize(viewer))));
+    QCOMPARE(viewer->width(), HelpViewer::DesignedSize.width()); // the width fits either screen
+    if (area.height() >= outerSize(viewer).height() + 30)
+        QCOMPARE(viewer->size(), HelpViewer::DesignedSize);
+    else
+        QCOMPARE(outerSize(viewer).height(), area.height()); // as high as the screen allows
 }
 
 void TestAssets::hostileHelpFilesAreShownSafelyOrRefused()

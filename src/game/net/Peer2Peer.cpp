@@ -6,6 +6,7 @@
 #include "platform/MousePointer.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "platform/TypedText.h"
 #include "platform/WindowFrame.h"
 #include "support/Delay.h"
 #include "support/DisabledText.h"
@@ -16,7 +17,6 @@
 #include "support/Zeptools.h"
 
 #include <QCloseEvent>
-#include <QValidator>
 
 #include <algorithm>
 #include <cmath>
@@ -33,20 +33,6 @@ constexpr int ClientWidth = 5265;
 constexpr int FieldHeight = 315;
 constexpr int LabelHeight = 255;
 
-// Limits what can be typed into a box; text set by the program is taken whole, as the box's
-// length limit only applies to typing.
-class TypedLengthLimit : public QValidator {
-public:
-    TypedLengthLimit(int limit, QObject *parent) : QValidator(parent), m_limit(limit) {}
-    State validate(QString &input, int &) const override
-    {
-        return input.size() <= m_limit ? Acceptable : Invalid;
-    }
-
-private:
-    int m_limit;
-};
-
 // The number a field begins with, as the dialog reads its fields; a number beyond any finite
 // value is none the dialog can use, so it reads as 0 too.
 double fieldNumber(const QString &text)
@@ -59,6 +45,17 @@ double fieldNumber(const QString &text)
 int16_t roundedInt16(double value, int16_t below, int16_t above)
 {
     return support::roundedValue<int16_t>(value).value_or(value < 0 ? below : above);
+}
+
+// The port the box's number names, for the control's 16-bit argument. A number that is not a
+// port as it stands (a fraction, 0, one beyond the argument's range) is handed over as -1, which
+// the control rejects as an invalid port and reports: it never becomes a nearby port unsaid.
+int16_t portArgument(const QString &text)
+{
+    const double value = fieldNumber(text);
+    if (value != std::floor(value) || value < 1)
+        return -1;
+    return roundedInt16(value, -1, -1);
 }
 
 // A number as plain decimal text without blanks ("-5", "2000", "12.5").
@@ -87,7 +84,8 @@ Peer2Peer::Peer2Peer(NetSession &net, const QString &programFolder, std::functio
     at(m_label1, 195, 465, 1620, LabelHeight);
     m_txtName = new QLineEdit(this);
     at(m_txtName, 1875, 420, 1680, FieldHeight);
-    m_txtName->setValidator(new TypedLengthLimit(12, m_txtName));
+    // Only what the settings file and the peer get: what the player sees is what is kept and sent.
+    new platform::TypedText(m_txtName, 12, platform::TypedText::ansi);
     m_cmdConnect = new QPushButton(this);
     at(m_cmdConnect, 3885, 450, 1215, 330);
     m_cmdConnect->setDefault(true);
@@ -112,12 +110,13 @@ Peer2Peer::Peer2Peer(NetSession &net, const QString &programFolder, std::functio
     at(m_label4, 135, 270, 1500, LabelHeight);
     m_txtPort = new QLineEdit(m_frame1);
     at(m_txtPort, 1680, 195, 900, FieldHeight);
-    m_txtPort->setValidator(new TypedLengthLimit(12, m_txtPort));
+    // Digits only: a grouping point or a letter would end the number short of what is shown.
+    new platform::TypedText(m_txtPort, 12, platform::TypedText::digit);
     m_label6 = new QLabel(m_frame1);
     at(m_label6, 135, 645, 1860, LabelHeight);
     m_txtTimeout = new QLineEdit(m_frame1);
     at(m_txtTimeout, 2010, 555, 570, FieldHeight);
-    m_txtTimeout->setValidator(new TypedLengthLimit(3, m_txtTimeout));
+    new platform::TypedText(m_txtTimeout, 3, [](QChar) { return true; });
     m_cmdStandardports = new QPushButton(m_frame1);
     at(m_cmdStandardports, 2715, 360, 2010, 330);
 
@@ -298,10 +297,8 @@ void Peer2Peer::cmdConnect_Click()
     // may run half a second long).
     PeerAdmission &admission = m_net.admission();
     admission.awaitFor(timeout < 0 ? 0 : (qint64(timeout) + 2) * 1000);
-    // A number beyond the 16-bit argument is handed over as -1, which the control rejects as an
-    // invalid port and reports.
     m_refusedPort.reset();
-    if (!dialogpelkin::activatePort(pelkin, roundedInt16(fieldNumber(m_txtPort->text()), -1, -1))) {
+    if (!dialogpelkin::activatePort(pelkin, portArgument(m_txtPort->text()))) {
         // Nothing listens or connects (the control's box has said why), so no peer can come:
         // the attempt ends, and another port can be tried at once.
         m_refusedPort = m_txtPort->text();

@@ -12,6 +12,7 @@
 #include "platform/HeldKey.h"
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
+#include "platform/TypedText.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -171,6 +172,8 @@ ChatFrame::ChatFrame(Window window, QWidget *parent)
     m_txtSendmessage = new QLineEdit(this);
     m_txtSendmessage->setObjectName(QStringLiteral("txtSendmessage"));
     m_txtSendmessage->setGeometry(pixels(75), pixels(1470), pixels(3540), pixels(345));
+    // Only what the peer and the log get: the line goes out in the wire's single-byte code page.
+    new platform::TypedText(m_txtSendmessage, -1, platform::TypedText::ansi);
 
     m_shpOnlineLamp = new OnlineLamp(this);
     m_shpOnlineLamp->setObjectName(QStringLiteral("shpOnlineLamp"));

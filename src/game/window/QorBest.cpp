@@ -6,6 +6,7 @@
 #include "platform/MousePointer.h"
 #include "platform/MsgBox.h"
 #include "platform/Twips.h"
+#include "platform/TypedText.h"
 #include "support/DisabledText.h"
 #include "support/Zeptools.h"
 
@@ -38,6 +39,8 @@ QorBest::QorBest(HighScoreTable table, HighScoreWindowPlace place)
         support::keepDisabledTextReadable(m_txtBest[i]);
         m_txtBest[i]->setGeometry(twipsRect(1140, 180 + 420 * i, 3075, 315));
         m_txtBest[i]->setEnabled(false);
+        // Only what the settings file keeps, so the next start shows the name as it was typed.
+        new platform::TypedText(m_txtBest[i], -1, platform::TypedText::ansi);
         m_lblPoints[i] = new QLabel(this);
         m_lblPoints[i]->setGeometry(twipsRect(4320, 240 + 420 * i, 1635, 255));
         m_lblPoints[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

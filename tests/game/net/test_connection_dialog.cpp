@@ -12,7 +12,10 @@
 #include "common/ModalAnswerer.h"
 #include "common/NoLowPorts.h"
 #include "common/ScriptedMsgBoxes.h"
+#include "common/TypeText.h"
+#include "platform/Ansi.h"
 
+#include <QClipboard>
 #include <QMessageBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -48,6 +51,8 @@ private slots:
     void aPortTheControlRefusesIsNotStored();
     void negativeTimeoutMakesNoPass();
     void onlyBlanksLeaveTheRemoteHostAlone();
+    void theNameKeptIsTheNameShown();
+    void thePortIsTheNumberShownOrRefused();
     void netgameCommandWithoutLinkKeepsTheWindow();
     void netgameCommandWithLinkEnlargesTheWindow();
 };
@@ -459,6 +464,56 @@ void TestConnectionDialog::onlyBlanksLeaveTheRemoteHostAlone()
     for (const auto &box : boxes.shown())
         timeouts += box.prompt.startsWith(QStringLiteral("Timeout! - ")) ? 1 : 0;
     QCOMPARE(timeouts, 2);
+}
+
+void TestConnectionDialog::theNameKeptIsTheNameShown()
+{
+    DialogFixture f;
+    auto dialog = f.w->newDialog();
+    Peer2Peer &d = *dialog;
+    // Letters the settings file and the peer cannot carry are refused as they are typed or pasted.
+    testing::typeText(d.txtName(), QStringLiteral("\u015E\u00FCkr\u00FC I\u015F\u0131k \u00E4"));
+    QApplication::clipboard()->setText(QStringLiteral("\u65E5\u20AC"));
+    d.txtName()->paste();
+    QCOMPARE(d.txtName()->text(), QStringLiteral("\u00FCkr\u00FC Ik \u00E4"));
+    d.Unload();
+    const QByteArray file = f.iniFile();
+    const qsizetype at = file.indexOf("PlayerName=") + 11;
+    QCOMPARE(platform::fromAnsi(file.mid(at, file.indexOf('\r', at) - at)), d.txtName()->text());
+}
+
+void TestConnectionDialog::thePortIsTheNumberShownOrRefused()
+{
+    // A stored port with a fraction shows as that number, and Connect refuses it with the box
+    // for an invalid port rather than listening on the port it rounds to.
+    DialogFixture f("[SETTINGS]\r\nPortRed=30.125\r\nP2PTimeout=1\r\n");
+    ScriptedMsgBoxes boxes;
+    auto dialog = f.w->newDialog();
+    Peer2Peer &d = *dialog;
+    QCOMPARE(d.txtPort(0)->text(), QStringLiteral("30.125"));
+    {
+        ModalAnswerer abort(QMessageBox::Abort);
+        d.cmdConnect_Click();
+        QVERIFY(abort.answered());
+        QCOMPARE(abort.text(), QStringLiteral("Fehler-Nr: 380\r\nFehler     : Invalid property value"));
+    }
+    QVERIFY(!d.unloaded());
+    QCOMPARE(boxes.count(), 0);
+
+    // Typed, the box takes the digits only: a thousands point or a letter never gets in, and
+    // the game listens on the port the box shows.
+    d.cmdAdvanced()->click();
+    d.txtPort(0)->selectAll();
+    const QString port = QString::number(freePort());
+    testing::typeText(d.txtPort(0), port.left(2) + QLatin1Char('.') + port.mid(2) + QLatin1Char('c'));
+    QCOMPARE(d.txtPort(0)->text(), port);
+    QTcpSocket peer;
+    QTimer::singleShot(100, [&] { peer.connectToHost(QHostAddress::LocalHost, port.toUShort()); });
+    d.cmdConnect_Click();
+    QVERIFY(f.n().NetworkGame);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(settingsLines(f.iniFile()).contains(QStringLiteral("PortRed=") + port));
+    f.w->net().CloseConnection();
 }
 
 void TestConnectionDialog::netgameCommandWithoutLinkKeepsTheWindow()

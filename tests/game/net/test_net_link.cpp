@@ -4,6 +4,7 @@
 
 #include "common/ConnectionFlood.h"
 #include "common/ScriptedMsgBoxes.h"
+#include "common/TypeText.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -129,6 +130,7 @@ private slots:
     void germanLinesAndTheArchivingLamp();
     void aVoiceMessageCrossesTheLinkAndIsArchived();
     void aPeersLineBreaksForgeNoLogLines();
+    void aTypedLineReachesThePeerAsItIsShown();
     void linesTypedAtAPersonsPaceAreAllKept();
     void junkFromThePeerLeavesItsNextFramesReadable();
     void mouseKeysAndDoubleClicksKeepTheBoardsInStep();
@@ -390,6 +392,22 @@ void TestNetLink::aPeersLineBreaksForgeNoLogLines()
     QVERIFY(lines.contains(shown.toLatin1() + "\r"));
     for (const QByteArray &line : lines)
         QVERIFY2(!line.startsWith("--- End of Connection"), line.constData());
+}
+
+void TestNetLink::aTypedLineReachesThePeerAsItIsShown()
+{
+    Pair p;
+    QVERIFY(p.link());
+    p.red.clearLines();
+    p.yellow.clearLines();
+    // The chat line refuses what the wire's code page lacks, so the sender never sees a line
+    // that the peer gets otherwise.
+    auto *line = testing::control<QLineEdit>(p.yellow.w.get(), "txtSendmessage");
+    testing::typeText(line, QStringLiteral("Gr\u00FC\u00DFe aus K\u00F6ln \u00BD \u20AC \u015E \u65E5"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return !p.red.lines().isEmpty(); }, 5000));
+    QCOMPARE(p.yellow.lines(), QStringList{QStringLiteral("<Bert> Gr\u00FC\u00DFe aus K\u00F6ln \u00BD \u20AC  ")});
+    QCOMPARE(p.red.lines(), p.yellow.lines());
 }
 
 void TestNetLink::linesTypedAtAPersonsPaceAreAllKept()

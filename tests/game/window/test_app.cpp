@@ -7,6 +7,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/ModalAnswerer.h"
 #include "common/ScriptedMsgBoxes.h"
+#include "common/TypeText.h"
 #include "game/window/ChooseLanguage.h"
 #include "game/window/ProgramStart.h"
 #include "game/window/QorBest.h"
@@ -997,20 +998,25 @@ void TestApp::seriesTotalEntersTheMainWindowsList()
     AppWindow &w = a.load();
     w.show();
     a.s().TotalPoints = 3000;
+    QString shown;
     ModalWatcher best([&](QWidget *modal) {
         auto *window = qobject_cast<QorBest *>(modal);
         QVERIFY(window);
         QVERIFY(window->txtBest(2)->isEnabled());
-        window->txtBest(2)->setText("Zoe");
+        // Letters the settings file cannot keep are refused as they are typed: the name shown
+        // is the name the next start shows.
+        testing::typeText(window->txtBest(2), QStringLiteral("Zo\u00EB \u015E\u65E5\u20AC"));
+        shown = window->txtBest(2)->text();
         window->OkButton()->click();
     });
     w.CheckHighScore();
-    QCOMPARE(a.s().HighNames[2], QString("Zoe"));
+    QCOMPARE(shown, QStringLiteral("Zo\u00EB \u20AC"));
+    QCOMPARE(a.s().HighNames[2], shown);
     QCOMPARE(a.s().HighPoints[2], 3000);
     QCOMPARE(a.s().HighNames[4], QString("D"));
     QCOMPARE(a.s().HighPoints[4], 1000);
     w.close();
-    QVERIFY(a.iniText().contains("Player3=Zoe\r\nPoints3= 3000\r\n"));
+    QVERIFY(a.iniText().contains("Player3=Zo\xEB \x80\r\nPoints3= 3000\r\n"));
     QVERIFY(a.iniText().contains("Player5=D\r\nPoints5= 1000\r\n"));
 }
 
