@@ -552,8 +552,10 @@ void TestNetHostile::everyTagCutInItsHeader()
     QCOMPARE(p.win.lines(), shown);
     QCOMPARE(p.warnings(), 0);
     QCOMPARE(p.win.s().MoveCount, int16_t(9));
-    // Each start while a game runs shows its box; each announcement and block is answered.
-    QCOMPARE(p.boxes.count() - boxesBefore, 8);
+    // Each start while a game runs shows its box, but the first: it came before any drop of the
+    // peer in the window's game, as a start that crossed the window's would, and red's start
+    // stands without a word. Each announcement and block is answered.
+    QCOMPARE(p.boxes.count() - boxesBefore, 7);
     QVERIFY(QTest::qWaitFor([&] { return p.got.size() >= 17 * 8; }, 5000));
     QCOMPARE(p.got, QByteArray("<C>    0").repeated(17));
     QVERIFY(p.boardConsistent());
