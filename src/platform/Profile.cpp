@@ -1,16 +1,15 @@
 #include "platform/Profile.h"
 
 #include "platform/Ansi.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 #include <vector>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,8 +137,6 @@ Lookup find(const QByteArray &bytes, const std::vector<Line> &lines, const QStri
 
 enum class FileState { Missing, Read, Unreadable };
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 void setCause(QString *cause, const QString &text)
 {
     if (cause)
@@ -150,19 +147,19 @@ FileState readProfile(const QString &path, QByteArray &bytes, QString *cause = n
 {
     bytes.clear();
     if (path.isEmpty()) {
-        setCause(cause, errnoText(ENOENT));
+        setCause(cause, systemErrorText(ENOENT));
         return FileState::Unreadable;
     }
     const QFileInfo info(path);
     if (!info.exists()) {
         if (!info.isSymLink())
             return FileState::Missing;
-        setCause(cause, errnoText(ENOENT));
+        setCause(cause, systemErrorText(ENOENT));
         return FileState::Unreadable;
     }
     // Only regular files: a folder fails, and a pipe or device would block or never end.
     if (!info.isFile()) {
-        setCause(cause, info.isDir() ? errnoText(EISDIR) : QStringLiteral("not a regular file"));
+        setCause(cause, info.isDir() ? systemErrorText(EISDIR) : QStringLiteral("not a regular file"));
         return FileState::Unreadable;
     }
     QFile file(path);
@@ -172,7 +169,7 @@ FileState readProfile(const QString &path, QByteArray &bytes, QString *cause = n
     }
     bytes = file.read(ProfileMaxBytes + 1);
     if (bytes.size() > ProfileMaxBytes || file.error() != QFileDevice::NoError) {
-        setCause(cause, bytes.size() > ProfileMaxBytes ? errnoText(EFBIG) : file.errorString());
+        setCause(cause, bytes.size() > ProfileMaxBytes ? systemErrorText(EFBIG) : file.errorString());
         bytes.clear();
         return FileState::Unreadable;
     }
@@ -205,7 +202,7 @@ bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString *cause
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-        setCause(cause, errnoText(errno));
+        setCause(cause, systemErrorText(errno));
         return false;
     }
     struct stat st {};
@@ -223,7 +220,7 @@ bool rewriteInPlace(const QString &path, const QByteArray &bytes, QString *cause
     const int error = errno;
     ok = ::close(fd) == 0 && ok;
     if (!ok)
-        setCause(cause, errnoText(error ? error : errno));
+        setCause(cause, systemErrorText(error ? error : errno));
     return ok;
 }
 
@@ -270,27 +267,13 @@ int profileGetString(const QString &section, const QString &key, const QString &
 
 bool profileReplaceFile(const QString &path, const QByteArray &bytes, QString *cause)
 {
-    QSaveFile file(path);
-    // Unbuffered, so that a full disk shows in the write's own result: a failure that shows only
-    // at the flush inside commit() is not always reported, and the short file would replace the
-    // old one. The new file takes the old one's place only when every byte went out.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        errno = 0;
-        const bool written = file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
-        // The system's own reason: the file's error text after a failed write is often "Unknown error".
-        const int error = errno;
-        if (written && file.commit())
-            return true;
-        setCause(cause, written || error == 0 ? file.errorString() : errnoText(error));
-        file.cancelWriting();
-        return false;
-    }
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
     if (info.isFile() && info.isWritable() && folder.exists() && !folder.isWritable())
         return rewriteInPlace(path, bytes, cause);
-    setCause(cause, file.errorString());
-    return false;
+    const QString reason = replaceFileWhole(path, bytes);
+    setCause(cause, reason);
+    return reason.isEmpty();
 }
 
 bool profileWriteString(const QString &section, const QString &key, const QString &value,
@@ -301,7 +284,7 @@ bool profileWriteString(const QString &section, const QString &key, const QStrin
     if (state == FileState::Unreadable)
         return false;
     if (state == FileState::Read && !QFileInfo(path).isWritable()) {
-        setCause(cause, errnoText(EACCES));
+        setCause(cause, systemErrorText(EACCES));
         return false;
     }
 

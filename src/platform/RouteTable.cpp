@@ -1,5 +1,7 @@
 #include "platform/RouteTable.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
 #include <QNetworkInterface>
 #include <QRegularExpression>
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -154,18 +155,12 @@ int startRouteBatch(const QString &batchPath, const QString &procNetRoutePath, Q
     const QString table = routePrint(procNetRoutePath);
     if (table.isEmpty())
         return 0;
-    // Unbuffered and checked: a printout cut short on a full disk would read as a table
-    // without the gateway.
-    QFile out(target);
-    const QByteArray bytes = table.toLatin1();
-    errno = 0;
-    const bool opened = out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-    if (!opened || out.write(bytes) != bytes.size() || !out.flush()) {
-        const int error = errno;
+    // Whole or not at all: a printout cut short on a full disk would read as a table without
+    // the gateway.
+    const QString reason = replaceFileWhole(target, table.toLatin1());
+    if (!reason.isEmpty()) {
         if (outputError)
-            *outputError = error ? QString::fromLocal8Bit(std::strerror(error)) : out.errorString();
-        if (opened)
-            out.remove();
+            *outputError = reason;
         return 0;
     }
     return ++lastTask;

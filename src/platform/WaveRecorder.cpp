@@ -1,7 +1,8 @@
 #include "platform/WaveRecorder.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <pulse/error.h>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <condition_variable>
 #include <mutex>
 
@@ -167,23 +167,11 @@ void WaveRecorder::setCommand(const QString &command)
 
 void WaveRecorder::save()
 {
-    const QByteArray bytes = waveFile(m_recorded);
-    m_errorText.clear();
-    if (m_fileName.isEmpty()) {
-        m_error = CannotWrite;
-        m_errorText = QString::fromLocal8Bit(std::strerror(ENOENT));
-        return;
-    }
     // The file is whole or not there: a cut recording whose header claims the full length would
-    // go out as if it were the message. Unbuffered, so that a full disk shows in the write's result.
-    QSaveFile file(m_fileName);
-    errno = 0;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
-        && file.flush() && file.error() == QFileDevice::NoError && file.commit())
+    // go out as if it were the message.
+    m_errorText = m_fileName.isEmpty() ? systemErrorText(ENOENT) : replaceFileWhole(m_fileName, waveFile(m_recorded));
+    if (m_errorText.isEmpty())
         return;
-    const int error = errno;
-    m_errorText = error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
-    file.cancelWriting();
     QFile::remove(m_fileName);
     m_error = CannotWrite;
 }

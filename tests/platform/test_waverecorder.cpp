@@ -5,6 +5,7 @@
 #include "platform/WaveRecorder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,6 +171,14 @@ void TestWaveRecorder::commandsInTheWrongStateFail()
     mci.setFileName(QString());
     mci.setCommand(QStringLiteral("Save"));
     QCOMPARE(mci.error(), int(WaveRecorder::CannotWrite));
+    // A link to a device is refused, never replaced by a file: even as root /dev/full stays.
+    const QString link = dir.filePath(QStringLiteral("full.wav"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), link));
+    mci.setFileName(link);
+    mci.setCommand(QStringLiteral("Save"));
+    QCOMPARE(mci.error(), int(WaveRecorder::CannotWrite));
+    QCOMPARE(mci.errorText(), QStringLiteral("not a regular file"));
+    QVERIFY(QFileInfo::exists(QStringLiteral("/dev/full")) && !QFileInfo(QStringLiteral("/dev/full")).isFile());
     mci.setCommand(QStringLiteral("Close"));
 }
 

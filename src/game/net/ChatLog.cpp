@@ -7,6 +7,7 @@
 
 #include "platform/Ansi.h"
 #include "platform/RuntimeError.h"
+#include "platform/WholeFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QTime>
 
 #include <cerrno>
-#include <cstring>
 
 namespace gamenet {
 
@@ -45,8 +45,7 @@ QString appendWhole(QFile &file, const QByteArray &bytes)
     errno = 0;
     if (file.write(bytes) == bytes.size())
         return QString();
-    const int error = errno;
-    const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+    const QString reason = platform::failureText(file, errno);
     file.resize(before);
     return reason;
 }

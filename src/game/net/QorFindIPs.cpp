@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/RouteTable.h"
 #include "platform/Twips.h"
+#include "platform/WholeFile.h"
 #include "platform/Yield.h"
 #include "support/FitText.h"
 #include "support/Zeptools.h"
@@ -18,9 +19,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
-
-#include <cerrno>
-#include <cstring>
 
 namespace gamenet {
 
@@ -49,18 +47,6 @@ bool nonEmptyFile(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() && info.size() > 0;
-}
-
-// Writes the whole file, or says why not ("" when it is written).
-QString writeWhole(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    errno = 0;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-        && file.write(bytes) == bytes.size() && file.flush())
-        return QString();
-    const int error = errno;
-    return error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
 }
 
 struct FileTrouble {
@@ -131,7 +117,7 @@ void Peer2Peer::cmdFindIP_Click()
     // A file of the two that could not be written or read whole, and why: told by name instead
     // of blaming the route command, and the gateway is then unknown, never empty.
     FileTrouble trouble;
-    if (const QString why = writeWhole(batch, (QStringLiteral("Route print > ") + output + QStringLiteral("\r\n")).toLocal8Bit());
+    if (const QString why = platform::replaceFileWhole(batch, (QStringLiteral("Route print > ") + output + QStringLiteral("\r\n")).toLocal8Bit());
         !why.isEmpty())
         trouble = {batch, why, true};
     int task = 0;
